@@ -1,0 +1,170 @@
+// Text on the graphics screen: opaque 8x16 cells at a text cursor, control codes, wrapping at
+// column 80 and scrolling of the text window.
+#include "display/display_state.h"
+#include "display/glyphs.h"
+#include "platform/host.h"
+#include "runtime/program.h"
+
+namespace {
+
+constexpr std::uint8_t blank_glyph[cell_height] = {};
+
+const std::uint8_t* glyph_of(std::uint8_t code) {
+    const unsigned index = unsigned(code) - first_glyph_code;
+    return index < unsigned(glyph_count) ? glyphs_8x16[index] : blank_glyph;
+}
+
+bool outside_window(int row) {
+    return row < g_display.window.top || row > g_display.window.bottom;
+}
+
+// Blanks whole text rows first..last with the fill colour.
+void blank_text_rows(int first, int last) {
+    fill_pixel_rect(0, (first - 1) * cell_height, screen_width - 1, last * cell_height - 1, 0);
+}
+
+// Draws printable codes straight into their cells, from the cursor up to column 80 at most.
+// Returns how many were drawn.
+std::size_t draw_printable_run(std::string_view text) {
+    TextCursor& cursor = g_display.cursor;
+    std::size_t drawn = 0;
+    const std::size_t room = std::size_t(g_display.columns + 1 - cursor.column);
+    while (drawn < text.size() && drawn < room && std::uint8_t(text[drawn]) >= 32) {
+        draw_cell(cursor.row, cursor.column + int(drawn), std::uint8_t(text[drawn]));
+        ++drawn;
+    }
+    cursor.column += int(drawn);
+    return drawn;
+}
+
+void tab() {
+    do {
+        put_char(' ');
+    } while (g_display.cursor.column % 8 != 1);
+}
+
+void clear_text_window() {
+    blank_text_rows(g_display.window.top, g_display.window.bottom);
+    clear_bottom_line();
+    g_display.cursor = {g_display.window.top, 1};
+}
+
+}  // namespace
+
+void draw_cell(int row, int column, std::uint8_t code) {
+    // The glyph rows are in the raster's own form, so each is one byte store; the ink is the
+    // text colour 1 and everything else colour 0, which makes the cell opaque.
+    const std::uint8_t* glyph = glyph_of(code);
+    std::size_t index = std::size_t(row - 1) * cell_height * raster_row_bytes + std::size_t(column - 1);
+    for (int line = 0; line < cell_height; ++line, index += raster_row_bytes) {
+        raster_store(index, glyph[line]);
+    }
+}
+
+void new_line() {
+    TextCursor& cursor = g_display.cursor;
+    cursor.column = 1;
+    if (cursor.row > g_display.window.bottom) cursor.row = g_display.window.bottom;
+    if (cursor.row == g_display.window.bottom) {
+        scroll_text_window();
+    } else {
+        ++cursor.row;
+    }
+}
+
+void scroll_text_window() {
+    const std::size_t row_span = std::size_t(cell_height) * raster_row_bytes;
+    const std::size_t first = std::size_t(g_display.window.top - 1) * row_span;
+    const std::size_t end = std::size_t(g_display.window.bottom) * row_span;
+    for (std::size_t i = first; i + row_span < end; ++i) raster_store(i, raster_load(i + row_span));
+    blank_text_rows(g_display.window.bottom, g_display.window.bottom);
+}
+
+void clear_bottom_line() {
+    const int row = g_display.rows;
+    for (int column = 1; column <= g_display.columns; ++column) draw_cell(row, column, ' ');
+}
+
+void put_char(std::uint8_t code) {
+    TextCursor& cursor = g_display.cursor;
+    const TextWindow& window = g_display.window;
+    switch (code) {
+        case 7:
+            host_sound_bell();
+            return;
+        case 9:
+            tab();
+            return;
+        case 10:
+        case 13:
+            new_line();
+            return;
+        case 11:
+            cursor = {window.top, 1};
+            return;
+        case 12:
+            clear_text_window();
+            return;
+        case 28:
+            if (cursor.column < g_display.columns) {
+                ++cursor.column;
+            } else if (cursor.row != window.bottom && !outside_window(cursor.row)) {
+                cursor = {cursor.row + 1, 1};
+            }
+            return;
+        case 29:
+            if (cursor.column > 1) {
+                --cursor.column;
+            } else if (cursor.row != window.top && !outside_window(cursor.row)) {
+                cursor = {cursor.row - 1, g_display.columns};
+            }
+            return;
+        case 30:
+            if (cursor.row != window.top && !outside_window(cursor.row)) --cursor.row;
+            return;
+        case 31:
+            if (cursor.row != window.bottom && !outside_window(cursor.row)) ++cursor.row;
+            return;
+        default:
+            if (cursor.column > g_display.columns) new_line();
+            draw_cell(cursor.row, cursor.column, code);
+            ++cursor.column;
+    }
+}
+
+void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column) {
+    complete_display_set_up();
+    const auto byte_sized = [](std::optional<std::int16_t> value) {
+        return !value || (*value >= 0 && *value <= 255);
+    };
+    if (!byte_sized(row) || !byte_sized(column)) raise_error(error_illegal_function_call);
+    if (row) {
+        const bool in_window = *row >= 1 && *row <= g_display.window.bottom;
+        if (!in_window && *row != g_display.rows) raise_error(error_illegal_function_call);
+    }
+    if (column && (*column < 1 || *column > g_display.columns)) {
+        raise_error(error_illegal_function_call);
+    }
+    if (row) g_display.cursor.row = *row;
+    if (column) g_display.cursor.column = *column;
+}
+
+void print_text(std::string_view text, EndOfLine end_of_line) {
+    complete_display_set_up();
+    if (g_display.descriptor == nullptr) {
+        // In the text state the screen is the terminal the program was started from.
+        host_write_output(text.data(), text.size());
+        if (end_of_line == EndOfLine::yes) host_write_output("\n", 1);
+        return;
+    }
+    TextCursor& cursor = g_display.cursor;
+    const int room = g_display.columns + 1 - cursor.column;
+    if (cursor.column != 1 && text.size() > std::size_t(room)) new_line();
+    while (!text.empty()) {
+        text.remove_prefix(draw_printable_run(text));
+        if (text.empty()) break;
+        put_char(std::uint8_t(text.front()));
+        text.remove_prefix(1);
+    }
+    if (end_of_line == EndOfLine::yes) put_char(13);
+}

@@ -1,0 +1,167 @@
+// The test host: host.h in memory. See test_host.h for what a test can set and observe.
+#include "platform/test_host.h"
+
+#include <time.h>
+
+#include <deque>
+
+namespace {
+
+struct TestHostState {
+    TestHostRecord record;
+    bool input_is_console = false;
+    bool output_is_console = false;
+    HostVersion version{6, 1};
+    bool graphics_available = true;
+    bool real_clock = false;
+    std::deque<ClockReading> clock_queue;
+    ClockReading last_clock{0, 0, 0, 0};
+    std::deque<ScanCode> wait_keys;
+    KeyWatcher watcher = nullptr;
+    FaultHandler fault_handler = nullptr;
+};
+
+TestHostState host;
+
+void log_call(const char* name) { host.record.calls.emplace_back(name); }
+
+}  // namespace
+
+void test_host_reset() { host = TestHostState{}; }
+
+const TestHostRecord& test_host_record() { return host.record; }
+
+void test_host_set_consoles(bool input_is_console, bool output_is_console) {
+    host.input_is_console = input_is_console;
+    host.output_is_console = output_is_console;
+}
+
+void test_host_set_os_version(HostVersion version) { host.version = version; }
+
+void test_host_set_graphics_available(bool available) { host.graphics_available = available; }
+
+void test_host_queue_clock(const std::vector<ClockReading>& readings) {
+    host.clock_queue.insert(host.clock_queue.end(), readings.begin(), readings.end());
+}
+
+void test_host_use_real_clock() { host.real_clock = true; }
+
+KeyDisposition test_host_key_event(ScanCode code) {
+    if (host.watcher == nullptr) return KeyDisposition::pass_on;
+    return host.watcher(code);
+}
+
+void test_host_script_wait_keys(const std::vector<ScanCode>& codes) {
+    host.wait_keys.insert(host.wait_keys.end(), codes.begin(), codes.end());
+}
+
+void test_host_fault(std::uint16_t error_number, std::uint32_t place) {
+    if (host.fault_handler != nullptr) host.fault_handler(error_number, place);
+}
+
+// ---- host.h ----
+
+bool host_enter_graphics(std::uint8_t*) {
+    log_call("enter_graphics");
+    if (!host.graphics_available) return false;
+    host.record.graphics_shown = true;
+    return true;
+}
+
+void host_leave_graphics() {
+    log_call("leave_graphics");
+    host.record.graphics_shown = false;
+}
+
+void host_sound_bell() { ++host.record.bells; }
+
+void host_install_key_watcher(KeyWatcher watcher) {
+    log_call("install_key_watcher");
+    host.watcher = watcher;
+    host.record.watcher_installed = true;
+}
+
+void host_remove_key_watcher() {
+    log_call("remove_key_watcher");
+    host.watcher = nullptr;
+    host.record.watcher_installed = false;
+}
+
+void host_wait_for_key(std::atomic<bool>& key_wait_active) {
+    log_call("wait_for_key");
+    while (key_wait_active.load()) {
+        if (host.wait_keys.empty() || host.watcher == nullptr) throw TestHostStuck{};
+        const ScanCode code = host.wait_keys.front();
+        host.wait_keys.pop_front();
+        host.watcher(code);
+    }
+}
+
+void host_write_output(const char* text, std::size_t length) {
+    host.record.output.append(text, length);
+}
+
+void host_discard_input() {
+    log_call("discard_input");
+    ++host.record.input_discards;
+}
+
+void host_read_keystroke() {
+    log_call("read_keystroke");
+    ++host.record.keystroke_reads;
+}
+
+bool host_input_is_console() { return host.input_is_console; }
+bool host_output_is_console() { return host.output_is_console; }
+
+HostVersion host_os_version() { return host.version; }
+
+bool host_break_checking() { return host.record.break_checking; }
+
+void host_set_break_checking(bool on) {
+    log_call(on ? "break_on" : "break_off");
+    host.record.break_checking = on;
+}
+
+void host_ignore_ctrl_c() {
+    log_call("ignore_ctrl_c");
+    host.record.ctrl_c_ignored = true;
+}
+
+void host_record_text_screen() {
+    log_call("record_text_screen");
+    host.record.text_screen_recorded = true;
+}
+
+void host_install_fault_handlers(FaultHandler handler) {
+    log_call("install_fault_handlers");
+    host.fault_handler = handler;
+    host.record.fault_handlers_installed = true;
+}
+
+void host_restore_fault_handlers() {
+    log_call("restore_fault_handlers");
+    host.fault_handler = nullptr;
+    host.record.fault_handlers_installed = false;
+}
+
+ClockReading host_read_clock() {
+    ++host.record.clock_reads;
+    if (host.real_clock) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        tm local{};
+        localtime_r(&now.tv_sec, &local);
+        return {local.tm_hour, local.tm_min, local.tm_sec, int(now.tv_nsec / 10'000'000)};
+    }
+    if (!host.clock_queue.empty()) {
+        host.last_clock = host.clock_queue.front();
+        host.clock_queue.pop_front();
+    }
+    return host.last_clock;
+}
+
+void host_exit(std::uint8_t status) {
+    log_call("exit");
+    throw TestHostExit{status};
+}

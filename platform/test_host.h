@@ -1,0 +1,73 @@
+// Controls of the test host: the in-memory implementation of host.h that the tests and the
+// full-run harness link instead of the real window and terminal.
+//
+// Key events are scripted and reach the program through the installed key watcher; console
+// flags, the OS version, the clock and the display's abilities are settable; standard output is
+// captured; and the end of the program is thrown as TestHostExit, so a test can see the status
+// without the test runner ending.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+// Thrown by host_exit.
+struct TestHostExit {
+    std::uint8_t status;
+};
+
+// Thrown by host_wait_for_key when the program waits for a key that no script will deliver.
+struct TestHostStuck {};
+
+struct TestHostRecord {
+    std::string output;             // everything written to standard output
+    std::vector<std::string> calls;  // the host calls made, in order, by name
+    int clock_reads = 0;
+    int keystroke_reads = 0;
+    int input_discards = 0;
+    int bells = 0;
+    bool graphics_shown = false;  // between host_enter_graphics and host_leave_graphics
+    bool watcher_installed = false;
+    bool ctrl_c_ignored = false;
+    bool break_checking = true;
+    bool fault_handlers_installed = false;
+    bool text_screen_recorded = false;
+};
+
+// Back to the defaults: both streams redirected, OS version 6.1, a display that can show the
+// mode, the clock at 00:00:00.00, no scripted keys, nothing recorded.
+void test_host_reset();
+
+const TestHostRecord& test_host_record();
+
+void test_host_set_consoles(bool input_is_console, bool output_is_console);
+void test_host_set_os_version(HostVersion version);
+void test_host_set_graphics_available(bool available);
+
+// Each clock read takes the next queued reading; the last one repeats once the queue is empty.
+void test_host_queue_clock(const std::vector<ClockReading>& readings);
+// Reads the machine's real local time instead (for the full-run harness).
+void test_host_use_real_clock();
+
+// Delivers one key event through the installed watcher now and returns what the watcher did
+// with it (pass_on when no watcher is installed).
+KeyDisposition test_host_key_event(ScanCode code);
+// Events delivered, in order, once the program waits for a key. The first event that ends the
+// wait ends the delivery; the rest stay scripted.
+void test_host_script_wait_keys(const std::vector<ScanCode>& codes);
+
+// Calls the installed fault handler as a processor fault would.
+void test_host_fault(std::uint16_t error_number, std::uint32_t place);
+
+// Runs `body` and returns the exit status it ended with, or -1 if it returned without ending.
+template <typename Body>
+int test_host_run_to_exit(Body&& body) {
+    try {
+        body();
+    } catch (const TestHostExit& end) {
+        return end.status;
+    }
+    return -1;
+}

@@ -1,0 +1,40 @@
+// The frame of the program: start, the key wait, the orderly end and run-time error reports.
+//
+// No service returns a failure: each calls raise_error at the moment it finds the fault, and the
+// report, the key prompt (when both standard streams are the console), the return to the text
+// screen and the exit with status 255 follow from there.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host.h"
+
+// The numbers of the run-time errors this program raises.
+inline constexpr std::uint16_t error_illegal_function_call = 5;
+inline constexpr std::uint16_t error_overflow = 6;
+inline constexpr std::uint16_t error_division_by_zero = 11;
+
+// The program module's entry procedure, called once the run-time state is prepared.
+using ProgramEntry = void (*)();
+
+// The process entry: prepares the run-time state and calls `entry`, which ends the program
+// through end_program or raise_error.
+[[noreturn]] void program_start(ProgramEntry entry);
+
+// Returns after the next key goes down; keys pressed before the call do not count.
+void wait_for_key();
+
+// The orderly end with exit status 0.
+[[noreturn]] void end_program();
+
+// Reports run-time error `number` and ends with status 255. The place reported is the return
+// address of this call.
+[[noreturn]] void raise_error(std::uint16_t number);
+// The same with the place given: a code offset from the executable's load base.
+[[noreturn]] void raise_error_at(std::uint16_t number, std::uint32_t place);
+
+// The key watcher installed by program_start.
+KeyDisposition key_watcher(ScanCode code);
+
+// Puts the program state back as it is at process start (for tests and the full-run harness).
+void reset_program_state();

@@ -1,0 +1,6 @@
+#include "test_support.h"
+
+TEST_F(Fresh, DemoEndsOnKey) {
+    test_host_script_wait_keys({0x2A});
+    EXPECT_EQ(run_program([] { set_screen_mode(11); wait_for_key(); end_program(); }), 0);
+}

@@ -1,0 +1,68 @@
+// Shared by the tests: a fixture that starts every test from the state of a fresh process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "display/display.h"
+#include "platform/test_host.h"
+#include "runtime/numeric.h"
+#include "runtime/program.h"
+
+inline void reset_everything() {
+    test_host_reset();
+    reset_display_state();
+    reset_program_state();
+    reset_random_state();
+}
+
+class Fresh : public ::testing::Test {
+protected:
+    void SetUp() override { reset_everything(); }
+};
+
+// The value of one pixel of the raster.
+inline int pixel_at(int x, int y) {
+    const std::uint8_t byte = display_raster()[y * raster_row_bytes + x / 8];
+    return (byte >> (7 - x % 8)) & 1;
+}
+
+inline int lit_pixels() {
+    int count = 0;
+    for (std::size_t i = 0; i < raster_bytes; ++i) count += __builtin_popcount(display_raster()[i]);
+    return count;
+}
+
+// Runs `body` as a program module entry under program_start and returns the exit status.
+template <typename Body>
+int run_program(Body body) {
+    static Body* current = nullptr;
+    current = &body;
+    return test_host_run_to_exit([] { program_start([] { (*current)(); }); });
+}
+
+// Runs `body` expecting it to raise run-time error `number`: returns true when the report names
+// that error and the status is 255.
+inline std::string error_line(std::uint16_t number) {
+    switch (number) {
+        case 5:
+            return "Illegal function call";
+        case 6:
+            return "Overflow";
+        case 11:
+            return "Division by zero";
+    }
+    return "Unprintable error";
+}
+
+template <typename Body>
+::testing::AssertionResult raises(std::uint16_t number, Body body) {
+    const int status = test_host_run_to_exit(body);
+    const std::string& out = test_host_record().output;
+    const std::string expected = "\n" + error_line(number) + " in module MORVEL7  at address ";
+    if (status != 255) return ::testing::AssertionFailure() << "status " << status;
+    if (out.rfind(expected, 0) != 0) return ::testing::AssertionFailure() << "output: " << out;
+    return ::testing::AssertionSuccess();
+}
