@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs what is missing, then builds and runs the whole test suite twice: optimised with
+# warnings as errors (every test, the real program under Xvfb included), and with
+# AddressSanitizer and UndefinedBehaviorSanitizer (the tests on the test host).
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/setup-debian.sh
+jobs=$(nproc)
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZEMBLOR_WERROR=ON >/dev/null
+cmake --build build/release --parallel "$jobs"
+ctest --test-dir build/release --output-on-failure --parallel "$jobs"
+
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBLOR_WERROR=ON \
+    -DZEMBLOR_SANITIZE=ON -DZEMBLOR_SDL_HOST=OFF -DZEMBLOR_BENCHMARKS=OFF >/dev/null
+cmake --build build/sanitize --parallel "$jobs"
+ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
