@@ -19,6 +19,7 @@ struct TestHostState {
     std::deque<ScanCode> wait_keys;
     KeyWatcher watcher = nullptr;
     FaultHandler fault_handler = nullptr;
+    void (*clock_observer)() = nullptr;
 };
 
 TestHostState host;
@@ -45,6 +46,8 @@ void test_host_queue_clock(const std::vector<ClockReading>& readings) {
 }
 
 void test_host_use_real_clock() { host.real_clock = true; }
+
+void test_host_on_clock_read(void (*observer)()) { host.clock_observer = observer; }
 
 KeyDisposition test_host_key_event(ScanCode code) {
     if (host.watcher == nullptr) return KeyDisposition::pass_on;
@@ -147,6 +150,7 @@ void host_restore_fault_handlers() {
 
 ClockReading host_read_clock() {
     ++host.record.clock_reads;
+    if (host.clock_observer != nullptr) host.clock_observer();
     if (host.real_clock) {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);

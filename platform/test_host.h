@@ -50,6 +50,8 @@ void test_host_set_graphics_available(bool available);
 void test_host_queue_clock(const std::vector<ClockReading>& readings);
 // Reads the machine's real local time instead (for the full-run harness).
 void test_host_use_real_clock();
+// Called at every clock read, before the reading is returned (to look at the screen then).
+void test_host_on_clock_read(void (*observer)());
 
 // Delivers one key event through the installed watcher now and returns what the watcher did
 // with it (pass_on when no watcher is installed).
