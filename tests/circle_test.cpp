@@ -1,0 +1,305 @@
+// Circle outlines: the pixels each radius sets, the colour rule, the argument errors, the graphics
+// cursor, and the whole raster compared with a plain trace of the outline for every radius of
+// the run and a few other viewports and centres.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+// GCC 12 at -O3 sees a false overlap in the string concatenation of raises() once it is inlined.
+#pragma GCC diagnostic ignored "-Wrestrict"
+#include "test_support.h"
+
+namespace {
+
+constexpr int centre_x = 321;  // the run's centre (320, 190) in screen pixels
+constexpr int centre_y = 257;
+
+using Offsets = std::set<std::pair<int, int>>;
+
+// The run's screen: mode 11, cleared, the viewport from (1, 67) to (639, 479).
+void set_up_run_screen() {
+    set_screen_mode(11);
+    clear_screen();
+    set_viewport(1, 67, 639, 479, -1, -1, 0);
+}
+
+void draw_run_circle(float radius, std::int16_t colour) {
+    set_graphics_point(320, 190);
+    draw_circle(radius, colour);
+}
+
+// The lit pixels of the raster as offsets from the run's centre.
+Offsets lit_offsets() {
+    Offsets lit;
+    for (int y = 0; y < screen_height; ++y) {
+        for (int x = 0; x < screen_width; ++x) {
+            if (pixel_at(x, y)) lit.insert({x - centre_x, y - centre_y});
+        }
+    }
+    return lit;
+}
+
+// Every sign combination of (a, b) and, when `swap`, of (b, a).
+Offsets mirrored(std::initializer_list<std::pair<int, int>> pairs) {
+    Offsets all;
+    for (const auto& [a, b] : pairs) {
+        for (const int sa : {-1, 1}) {
+            for (const int sb : {-1, 1}) {
+                all.insert({sa * a, sb * b});
+                all.insert({sb * b, sa * a});
+            }
+        }
+    }
+    return all;
+}
+
+::testing::AssertionResult cursor_at_centre() {
+    const ScreenPoint cursor = graphics_cursor();
+    if (cursor.x == centre_x && cursor.y == centre_y) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cursor (" << cursor.x << ", " << cursor.y << ")";
+}
+
+struct RadiusCase {
+    float radius;
+    int distinct_pixels;
+    Offsets exact;  // empty: only the count is checked here
+};
+
+TEST_F(Fresh, CircleRadiusTable) {
+    const Offsets centre_only = {{0, 0}};
+    const Offsets radius_2 = mirrored({{2, 0}, {2, 1}});
+    const std::vector<RadiusCase> cases = {
+        {0.0f, 1, centre_only},
+        {0.4f, 1, centre_only},
+        {0.5f, 1, centre_only},
+        {1.0f, 4, mirrored({{1, 0}})},
+        {1.5f, 12, radius_2},
+        {2.0f, 12, radius_2},
+        {2.5f, 12, radius_2},
+        {3.0f, 16, mirrored({{3, 0}, {3, 1}, {2, 2}})},
+        {3.5f, 24, mirrored({{4, 0}, {4, 1}, {3, 2}, {3, 3}})},  // the tie goes up to 4
+        {10.0f, 56, {}},
+        {190.0f, 1076, {}},
+        {191.0f, 1053, {}},
+        {389.0f, 2, {{1 - centre_x, 478 - centre_y}, {2 - centre_x, 479 - centre_y}}},
+        {390.0f, 0, {}},
+        {501.0f, 0, {}},
+    };
+    for (const RadiusCase& c : cases) {
+        SCOPED_TRACE(c.radius);
+        reset_everything();
+        set_up_run_screen();
+        draw_run_circle(c.radius, 1);
+        EXPECT_EQ(lit_pixels(), c.distinct_pixels);
+        if (!c.exact.empty()) {
+            EXPECT_EQ(lit_offsets(), c.exact);
+        }
+        EXPECT_TRUE(cursor_at_centre());
+    }
+    // r = 190 reaches the viewport's top row and no further.
+    reset_everything();
+    set_up_run_screen();
+    draw_run_circle(190.0f, 1);
+    EXPECT_EQ(pixel_at(centre_x, 67), 1);
+}
+
+TEST_F(Fresh, CircleColourTable) {
+    struct ColourCase {
+        std::int16_t colour;
+        int pixel;
+    };
+    const ColourCase cases[] = {{0, 0},   {1, 1},   {9, 1},  {255, 1},
+                                {256, 0}, {257, 1}, {-1, 1}, {INT16_MAX, 1}};
+    constexpr float radius = 50.0f;
+    set_up_run_screen();
+    draw_run_circle(radius, 1);
+    const int outline = lit_pixels();
+    const int viewport_pixels = 639 * 413;
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.colour);
+        // On a blank viewport, then on a lit one.
+        reset_everything();
+        set_up_run_screen();
+        draw_run_circle(radius, c.colour);
+        EXPECT_EQ(lit_pixels(), c.pixel ? outline : 0);
+        EXPECT_EQ(drawing_colour(), c.pixel);
+        fill_viewport(1);
+        draw_run_circle(radius, c.colour);
+        EXPECT_EQ(lit_pixels(), c.pixel ? viewport_pixels : viewport_pixels - outline);
+        EXPECT_EQ(drawing_colour(), c.pixel);
+        EXPECT_TRUE(cursor_at_centre());
+    }
+}
+
+TEST_F(Fresh, CircleColourZeroErasesEarlierCircles) {
+    set_up_run_screen();
+    draw_run_circle(100.0f, 9);
+    draw_run_circle(101.0f, 3);
+    const int both = lit_pixels();
+    draw_run_circle(100.0f, 0);
+    EXPECT_GT(lit_pixels(), 0);
+    EXPECT_LT(lit_pixels(), both);
+    draw_run_circle(101.0f, 0);
+    EXPECT_EQ(lit_pixels(), 0);
+}
+
+TEST_F(Fresh, CircleArgumentErrors) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct ErrorCase {
+        float radius;
+        std::int16_t colour;
+        std::uint16_t error;
+    };
+    const ErrorCase cases[] = {
+        // error 5: a colour below -1; a set sign bit, tested before the rounding
+        {10.0f, -2, 5},
+        {10.0f, INT16_MIN, 5},
+        {-0.0f, 1, 5},
+        {-0.3f, 1, 5},
+        {-inf, 1, 5},
+        {-nan, 1, 5},
+        {nan, -2, 5},
+        // error 6: a radius that rounds above 32767 or cannot be rounded
+        {32767.5f, 1, 6},
+        {32768.0f, 1, 6},
+        {1e10f, 1, 6},
+        {inf, 1, 6},
+        {nan, 1, 6},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.radius << " " << c.colour);
+        reset_everything();
+        set_up_run_screen();
+        EXPECT_TRUE(raises(c.error, [&] { draw_run_circle(c.radius, c.colour); }));
+        // The end of the program restores the text screen, so only the raster is left to see.
+        EXPECT_EQ(lit_pixels(), 0);
+    }
+}
+
+TEST_F(Fresh, CircleErrorsOfTheCentre) {
+    // The text state, before any mode switch.
+    EXPECT_TRUE(raises(5, [] { draw_run_circle(10.0f, 1); }));
+    // A centre that overflows 16 bits once the viewport origin is added.
+    reset_everything();
+    set_up_run_screen();
+    EXPECT_TRUE(raises(6, [] {
+        set_graphics_point(INT16_MAX, 0);
+        draw_circle(10.0f, 1);
+    }));
+    EXPECT_EQ(lit_pixels(), 0);
+}
+
+TEST_F(Fresh, CircleAroundTheGraphicsCursorWithoutAPoint) {
+    set_up_run_screen();  // the cursor is at the viewport's centre, (320, 273)
+    draw_circle(5.0f, 1);
+    EXPECT_EQ(pixel_at(325, 273), 1);
+    EXPECT_EQ(pixel_at(320, 268), 1);
+    EXPECT_EQ(graphics_cursor().x, 320);
+    EXPECT_EQ(graphics_cursor().y, 273);
+}
+
+TEST_F(Fresh, CircleDrawnTwiceLeavesTheSameScreen) {
+    set_up_run_screen();
+    draw_run_circle(250.0f, 1);
+    std::vector<std::uint8_t> once(display_raster(), display_raster() + raster_bytes);
+    draw_run_circle(250.0f, 1);
+    EXPECT_EQ(std::memcmp(once.data(), display_raster(), raster_bytes), 0);
+    EXPECT_TRUE(cursor_at_centre());
+}
+
+// ---- The raster compared with a plain trace ----
+
+struct Rectangle {
+    int left, top, right, bottom;
+};
+
+// The outline traced point by point: start 1 - r, a decision of 0 takes the step in which y
+// decreases, eight points per pair in their order, each written when it lies in `clip`.
+void trace_into(std::vector<std::uint8_t>& raster, int cx, int cy, int r, int pixel,
+                Rectangle clip) {
+    const auto plot = [&](int column, int row) {
+        if (column < clip.left || column > clip.right || row < clip.top || row > clip.bottom) {
+            return;
+        }
+        std::uint8_t& byte = raster[std::size_t(row) * raster_row_bytes + column / 8];
+        const std::uint8_t mask = std::uint8_t(0x80 >> (column % 8));
+        byte = pixel ? std::uint8_t(byte | mask) : std::uint8_t(byte & ~mask);
+    };
+    int x = 0, y = r, d = 1 - r;
+    for (;;) {
+        plot(cx + y, cy - x);
+        plot(cx - x, cy - y);
+        plot(cx - y, cy + x);
+        plot(cx + x, cy + y);
+        plot(cx + x, cy - y);
+        plot(cx - y, cy - x);
+        plot(cx - x, cy + y);
+        plot(cx + y, cy + x);
+        if (x >= y) break;
+        if (d >= 0) {
+            d += 2 * (x - y) + 5;
+            --y;
+        } else {
+            d += 2 * x + 3;
+        }
+        ++x;
+    }
+}
+
+// One drawing situation: an optional viewport (relative form), a centre in viewport
+// coordinates, and the radii drawn.
+struct Scene {
+    const char* name;
+    bool viewport;
+    std::int16_t x1, y1, x2, y2;
+    std::int16_t point_x, point_y;
+    int first_radius, last_radius, radius_step;
+};
+
+void compare_scene(const Scene& s) {
+    for (const int pixel : {1, 0}) {
+        for (int r = s.first_radius; r <= s.last_radius; r += s.radius_step) {
+            SCOPED_TRACE(testing::Message() << s.name << " r " << r << " pixel " << pixel);
+            reset_everything();
+            set_screen_mode(11);
+            // The whole screen starts in the opposite colour, so writes outside the viewport
+            // would show.
+            fill_viewport(std::int16_t(1 - pixel));
+            if (s.viewport) set_viewport(s.x1, s.y1, s.x2, s.y2, -1, -1, 0);
+            const ViewportInfo v = viewport_info();
+            std::vector<std::uint8_t> expected(display_raster(), display_raster() + raster_bytes);
+            const int cx = s.point_x + v.origin_x, cy = s.point_y + v.origin_y;
+            trace_into(expected, cx, cy, r, pixel, {v.left, v.top, v.right, v.bottom});
+
+            set_graphics_point(s.point_x, s.point_y);
+            draw_circle(float(r), std::int16_t(pixel));
+            ASSERT_EQ(std::memcmp(expected.data(), display_raster(), raster_bytes), 0);
+            ASSERT_EQ(graphics_cursor().x, cx);
+            ASSERT_EQ(graphics_cursor().y, cy);
+        }
+    }
+}
+
+TEST_F(Fresh, CircleRasterMatchesPlainTraceForEveryRadiusOfTheRun) {
+    compare_scene({"run", true, 1, 67, 639, 479, 320, 190, 0, 501, 1});
+}
+
+TEST_F(Fresh, CircleRasterMatchesPlainTraceElsewhere) {
+    const Scene scenes[] = {
+        {"whole screen, centre", false, 0, 0, 0, 0, 320, 240, 0, 420, 7},
+        {"top-left corner", false, 0, 0, 0, 0, 0, 0, 0, 130, 1},
+        {"bottom-right corner", false, 0, 0, 0, 0, 639, 479, 0, 130, 1},
+        {"centre off the screen", false, 0, 0, 0, 0, -40, 500, 30, 700, 9},
+        {"small odd viewport", true, 203, 101, 250, 140, 3, 17, 0, 80, 1},
+        {"viewport two columns wide", true, 300, 10, 301, 470, 0, 200, 0, 300, 3},
+        {"centre far away", false, 0, 0, 0, 0, -32467, 257, 32700, 32767, 67},
+    };
+    for (const Scene& s : scenes)
+        compare_scene(s);
+}
+
+}  // namespace
