@@ -1,0 +1,132 @@
+// The real host's two threads. The program thread runs program_start and every host.h call it
+// makes; the main thread owns the window (SDL wants its video on the main thread), polls the
+// terminal for typed keys and carries out every end of the process. The program thread hands
+// the window's opening and closing and the process's exit to the main thread through one
+// mailbox and waits for the answer.
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/real_host_internal.h"
+
+namespace {
+
+enum class Request : std::uint8_t { none, open_window, close_window, exit };
+
+struct Mailbox {
+    std::mutex lock;
+    std::condition_variable changed;
+    Request request = Request::none;
+    std::uint8_t* raster = nullptr;  // for open_window
+    std::uint8_t status = 0;         // for exit
+    bool answered = false;
+    bool answer = false;
+};
+
+Mailbox mailbox;
+thread_local bool is_program_thread = false;
+
+// How long the main thread sleeps between looks at the terminal while no window is open.
+constexpr int idle_wait_ms = 16;
+
+bool ask_main_thread(Request request, std::uint8_t* raster, std::uint8_t status) {
+    std::unique_lock held(mailbox.lock);
+    mailbox.request = request;
+    mailbox.raster = raster;
+    mailbox.status = status;
+    mailbox.answered = false;
+    mailbox.changed.notify_all();
+    mailbox.changed.wait(held, [] { return mailbox.answered; });
+    return mailbox.answer;
+}
+
+void serve_request(int wait_ms) {
+    std::unique_lock held(mailbox.lock);
+    if (wait_ms > 0) {
+        mailbox.changed.wait_for(held, std::chrono::milliseconds(wait_ms),
+                                 [] { return mailbox.request != Request::none; });
+    }
+    const Request request = mailbox.request;
+    if (request == Request::none) return;
+    mailbox.request = Request::none;
+    std::uint8_t* raster = mailbox.raster;
+    const std::uint8_t status = mailbox.status;
+    held.unlock();
+
+    bool answer = true;
+    switch (request) {
+        case Request::open_window:
+            answer = window_open(raster);
+            break;
+        case Request::close_window:
+            window_close();
+            break;
+        case Request::exit:
+            end_process(status);
+        case Request::none:
+            break;
+    }
+    held.lock();
+    mailbox.answer = answer;
+    mailbox.answered = true;
+    mailbox.changed.notify_all();
+}
+
+ProgramEntry program_entry = nullptr;
+
+void run_program() {
+    is_program_thread = true;
+    program_start(program_entry);
+}
+
+}  // namespace
+
+bool on_program_thread() {
+    return is_program_thread;
+}
+
+void run_real_host(ProgramEntry entry) {
+    signals_prepare();
+    // Xlib ends the process with exit() when it loses its display: put the terminal back then.
+    std::atexit(terminal_restore);
+    program_entry = entry;
+    std::thread(run_program).detach();
+    for (;;) {
+        if (const int signal_number = signals_pending_end()) {
+            window_close();
+            signals_end_by(signal_number);
+        }
+        if (window_is_open()) {
+            serve_request(0);
+            window_serve(idle_wait_ms);
+        } else {
+            serve_request(idle_wait_ms);
+        }
+        terminal_poll_keys();
+    }
+}
+
+void end_process(std::uint8_t status) {
+    window_close();
+    terminal_restore();
+    _exit(status);
+}
+
+bool host_enter_graphics(std::uint8_t* raster) {
+    return ask_main_thread(Request::open_window, raster, 0);
+}
+
+void host_leave_graphics() {
+    ask_main_thread(Request::close_window, nullptr, 0);
+}
+
+void host_exit(std::uint8_t status) {
+    if (!on_program_thread()) end_process(status);
+    ask_main_thread(Request::exit, nullptr, status);
+    // The main thread ends the process; nothing of the program runs again.
+    for (;;)
+        pause();
+}

@@ -1,0 +1,237 @@
+// The graphics screen: an SDL window on the main thread that shows the program's 1-bit raster.
+// Each frame the raster is copied (relaxed atomic byte loads, as the program writes it) and, when
+// it changed, expanded into a streaming texture: black and white only, scaled by whole factors
+// with the nearest pixel, letterboxed in whatever size the window has.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+
+#include "display/display.h"
+#include "platform/real_host_internal.h"
+#include "platform/sdl_internal.h"
+
+namespace {
+
+constexpr std::uint32_t black = 0xFF000000;
+constexpr std::uint32_t white = 0xFFFFFFFF;
+constexpr int fallback_refresh_hz = 60;
+
+struct WindowState {
+    bool open = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::uint8_t* raster = nullptr;
+    std::array<std::uint8_t, raster_bytes> shown{};  // the raster as last put into the texture
+    bool texture_stale = true;                       // the texture must be filled afresh
+    bool present_due = true;                         // the window needs a frame even if unchanged
+    bool close_counted = false;                      // a close request already ended the key wait
+    std::uint64_t next_frame_ms = 0;
+    int frame_ms = 1000 / fallback_refresh_hz;
+};
+
+WindowState screen;
+
+// The largest whole factor whose window fits in about 85% of the desktop's usable area.
+int default_factor() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int across = usable.w * 85 / (100 * screen_width);
+    const int down = usable.h * 85 / (100 * screen_height);
+    return std::max(1, std::min(across, down));
+}
+
+int frame_interval_ms() {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(screen.window);
+    int hz = fallback_refresh_hz;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        hz = mode.refresh_rate;
+    }
+    return std::max(1, 1000 / hz);
+}
+
+void destroy_window() {
+    if (screen.texture != nullptr) SDL_DestroyTexture(screen.texture);
+    if (screen.renderer != nullptr) SDL_DestroyRenderer(screen.renderer);
+    if (screen.window != nullptr) SDL_DestroyWindow(screen.window);
+    screen.texture = nullptr;
+    screen.renderer = nullptr;
+    screen.window = nullptr;
+    SDL_Quit();
+}
+
+void set_hints() {
+    // With no display SDL would fall back to an invisible window of its offscreen driver and
+    // the program would wait for ever: only drivers that show something, unless the user chose.
+    // Wayland only when a compositor is named: its library complains on the terminal when it
+    // has none to look for.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        const char* name = std::getenv("WAYLAND_DISPLAY");
+        const bool wayland =
+            std::getenv("WAYLAND_SOCKET") != nullptr ||
+            (name != nullptr && (name[0] == '/' || std::getenv("XDG_RUNTIME_DIR")));
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+}
+
+bool create_window() {
+    const int factor = default_factor();
+    screen.window = SDL_CreateWindow("Zemblor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     screen_width * factor, screen_height * factor,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (screen.window == nullptr) return false;
+    screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (screen.renderer == nullptr) screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
+    if (screen.renderer == nullptr) return false;
+    if (SDL_RenderSetLogicalSize(screen.renderer, screen_width, screen_height) != 0 ||
+        SDL_RenderSetIntegerScale(screen.renderer, SDL_TRUE) != 0) {
+        return false;
+    }
+    screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
+    return screen.texture != nullptr;
+}
+
+// Copies the raster; true when it differs from what the texture shows.
+bool take_raster() {
+    bool changed = false;
+    for (std::size_t i = 0; i < raster_bytes; ++i) {
+        const std::uint8_t byte =
+            std::atomic_ref<std::uint8_t>(screen.raster[i]).load(std::memory_order_relaxed);
+        changed |= byte != screen.shown[i];
+        screen.shown[i] = byte;
+    }
+    return changed;
+}
+
+bool fill_texture() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(screen.texture, nullptr, &pixels, &pitch) != 0) return false;
+    for (int y = 0; y < screen_height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                     std::size_t(y) * std::size_t(pitch));
+        const std::uint8_t* bits = &screen.shown[std::size_t(y) * raster_row_bytes];
+        for (int x = 0; x < screen_width; ++x) {
+            row[x] = (bits[x >> 3] >> (7 - (x & 7))) & 1 ? white : black;
+        }
+    }
+    SDL_UnlockTexture(screen.texture);
+    return true;
+}
+
+void present_frame() {
+    const bool changed = take_raster();
+    if (changed || screen.texture_stale) {
+        if (!fill_texture()) return;
+        screen.texture_stale = false;
+        screen.present_due = true;
+    }
+    if (!screen.present_due) return;
+    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen.renderer);
+    SDL_RenderCopy(screen.renderer, screen.texture, nullptr, nullptr);
+    SDL_RenderPresent(screen.renderer);
+    screen.present_due = false;
+}
+
+void close_requested() {
+    if (screen.close_counted) return;
+    if (keyboard_window_closed()) {
+        screen.close_counted = true;  // the program is ending; later requests change nothing
+        return;
+    }
+    end_process(1);  // closed before the final wait: the run is abandoned
+}
+
+void key_event(const SDL_KeyboardEvent& key) {
+    const bool down = key.type == SDL_KEYDOWN;
+    ScanCode codes[6];
+    const int count = translate_key(key.keysym.scancode, down, codes);
+    keyboard_window_key(codes, count, down, key_produces_keystroke(key.keysym.scancode));
+}
+
+void handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            key_event(event.key);
+            break;
+        case SDL_QUIT:
+            close_requested();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                close_requested();
+            } else {
+                screen.present_due = true;  // shown, exposed, resized: draw it again
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            screen.texture_stale = true;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+bool window_open(std::uint8_t* raster) {
+    if (screen.open) return true;
+    set_hints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_Quit();
+        return false;
+    }
+    if (!create_window()) {
+        destroy_window();
+        return false;
+    }
+    // The final wait has no time limit: the screen saver may come on during it.
+    SDL_EnableScreenSaver();
+    SDL_StopTextInput();
+    SDL_RaiseWindow(screen.window);
+    screen.raster = raster;
+    screen.texture_stale = true;
+    screen.present_due = true;
+    screen.close_counted = false;
+    screen.frame_ms = frame_interval_ms();
+    screen.next_frame_ms = SDL_GetTicks64();
+    screen.open = true;
+    present_frame();
+    return true;
+}
+
+void window_close() {
+    if (!screen.open) return;
+    screen.open = false;
+    destroy_window();
+}
+
+bool window_is_open() {
+    return screen.open;
+}
+
+void window_serve(int wait_ms) {
+    const std::uint64_t now = SDL_GetTicks64();
+    const std::uint64_t until_frame = screen.next_frame_ms > now ? screen.next_frame_ms - now : 0;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(std::min<std::uint64_t>(until_frame, wait_ms)))) {
+        handle(event);
+        while (screen.open && SDL_PollEvent(&event))
+            handle(event);
+    }
+    if (!screen.open || SDL_GetTicks64() < screen.next_frame_ms) return;
+    present_frame();
+    screen.next_frame_ms = std::max(screen.next_frame_ms + screen.frame_ms, now);
+}
