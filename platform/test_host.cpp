@@ -20,11 +20,36 @@ struct TestHostState {
     KeyWatcher watcher = nullptr;
     FaultHandler fault_handler = nullptr;
     void (*clock_observer)() = nullptr;
+    bool log_details = false;
+    void (*call_observer)(const char* name) = nullptr;
 };
 
 TestHostState host;
 
-void log_call(const char* name) { host.record.calls.emplace_back(name); }
+void log_call(const char* name) {
+    host.record.calls.emplace_back(name);
+    if (host.call_observer != nullptr) host.call_observer(name);
+}
+
+void log_query(const char* name) {
+    if (host.log_details) log_call(name);
+}
+
+// Consecutive writes join into one entry, so the log does not depend on how a text was split.
+void log_write(const char* text, std::size_t length) {
+    if (!host.log_details) return;
+    std::vector<std::string>& calls = host.record.calls;
+    if (calls.empty() || calls.back().rfind("write:", 0) != 0) calls.emplace_back("write:");
+    calls.back().append(text, length);
+}
+
+// Hands one key event to the watcher and records it when it reaches normal keyboard input.
+KeyDisposition deliver(ScanCode code) {
+    const KeyDisposition disposition =
+        host.watcher != nullptr ? host.watcher(code) : KeyDisposition::pass_on;
+    if (disposition == KeyDisposition::pass_on) host.record.keys_passed_on.push_back(code);
+    return disposition;
+}
 
 }  // namespace
 
@@ -41,6 +66,12 @@ void test_host_set_os_version(HostVersion version) { host.version = version; }
 
 void test_host_set_graphics_available(bool available) { host.graphics_available = available; }
 
+void test_host_set_break_checking(bool on) { host.record.break_checking = on; }
+
+void test_host_log_details(bool on) { host.log_details = on; }
+
+void test_host_on_call(void (*observer)(const char* name)) { host.call_observer = observer; }
+
 void test_host_queue_clock(const std::vector<ClockReading>& readings) {
     host.clock_queue.insert(host.clock_queue.end(), readings.begin(), readings.end());
 }
@@ -49,14 +80,13 @@ void test_host_use_real_clock() { host.real_clock = true; }
 
 void test_host_on_clock_read(void (*observer)()) { host.clock_observer = observer; }
 
-KeyDisposition test_host_key_event(ScanCode code) {
-    if (host.watcher == nullptr) return KeyDisposition::pass_on;
-    return host.watcher(code);
-}
+KeyDisposition test_host_key_event(ScanCode code) { return deliver(code); }
 
 void test_host_script_wait_keys(const std::vector<ScanCode>& codes) {
     host.wait_keys.insert(host.wait_keys.end(), codes.begin(), codes.end());
 }
+
+std::size_t test_host_scripted_keys_left() { return host.wait_keys.size(); }
 
 void test_host_fault(std::uint16_t error_number, std::uint32_t place) {
     if (host.fault_handler != nullptr) host.fault_handler(error_number, place);
@@ -96,12 +126,13 @@ void host_wait_for_key(std::atomic<bool>& key_wait_active) {
         if (host.wait_keys.empty() || host.watcher == nullptr) throw TestHostStuck{};
         const ScanCode code = host.wait_keys.front();
         host.wait_keys.pop_front();
-        host.watcher(code);
+        deliver(code);
     }
 }
 
 void host_write_output(const char* text, std::size_t length) {
     host.record.output.append(text, length);
+    log_write(text, length);
 }
 
 void host_discard_input() {
@@ -114,12 +145,25 @@ void host_read_keystroke() {
     ++host.record.keystroke_reads;
 }
 
-bool host_input_is_console() { return host.input_is_console; }
-bool host_output_is_console() { return host.output_is_console; }
+bool host_input_is_console() {
+    log_query("input_is_console");
+    return host.input_is_console;
+}
 
-HostVersion host_os_version() { return host.version; }
+bool host_output_is_console() {
+    log_query("output_is_console");
+    return host.output_is_console;
+}
 
-bool host_break_checking() { return host.record.break_checking; }
+HostVersion host_os_version() {
+    log_query("os_version");
+    return host.version;
+}
+
+bool host_break_checking() {
+    log_query("break_checking");
+    return host.record.break_checking;
+}
 
 void host_set_break_checking(bool on) {
     log_call(on ? "break_on" : "break_off");

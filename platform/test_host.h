@@ -7,6 +7,7 @@
 // without the test runner ending.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ struct TestHostExit {
 struct TestHostStuck {};
 
 struct TestHostRecord {
-    std::string output;             // everything written to standard output
+    std::string output;              // everything written to standard output
     std::vector<std::string> calls;  // the host calls made, in order, by name
     int clock_reads = 0;
     int keystroke_reads = 0;
@@ -34,6 +35,7 @@ struct TestHostRecord {
     bool break_checking = true;
     bool fault_handlers_installed = false;
     bool text_screen_recorded = false;
+    std::vector<ScanCode> keys_passed_on;  // key events that reached normal keyboard input
 };
 
 // Back to the defaults: both streams redirected, OS version 6.1, a display that can show the
@@ -45,6 +47,15 @@ const TestHostRecord& test_host_record();
 void test_host_set_consoles(bool input_is_console, bool output_is_console);
 void test_host_set_os_version(HostVersion version);
 void test_host_set_graphics_available(bool available);
+// The host's own break-checking setting, as the program finds it at start.
+void test_host_set_break_checking(bool on);
+
+// Also logs the queries (os_version, input_is_console, output_is_console, break_checking) and
+// the standard output writes in the call log; consecutive writes join into one "write:<text>".
+void test_host_log_details(bool on);
+// Called with the name of every call as it is logged, before the call acts (to look at the
+// program's state then).
+void test_host_on_call(void (*observer)(const char* name));
 
 // Each clock read takes the next queued reading; the last one repeats once the queue is empty.
 void test_host_queue_clock(const std::vector<ClockReading>& readings);
@@ -59,6 +70,8 @@ KeyDisposition test_host_key_event(ScanCode code);
 // Events delivered, in order, once the program waits for a key. The first event that ends the
 // wait ends the delivery; the rest stay scripted.
 void test_host_script_wait_keys(const std::vector<ScanCode>& codes);
+// How many scripted events have not been delivered yet.
+std::size_t test_host_scripted_keys_left();
 
 // Calls the installed fault handler as a processor fault would.
 void test_host_fault(std::uint16_t error_number, std::uint32_t place);

@@ -2,5 +2,10 @@
 
 TEST_F(Fresh, DemoEndsOnKey) {
     test_host_script_wait_keys({0x2A});
-    EXPECT_EQ(run_program([] { set_screen_mode(11); wait_for_key(); end_program(); }), 0);
+    EXPECT_EQ(run_program([] {
+                  set_screen_mode(11);
+                  wait_for_key();
+                  end_program();
+              }),
+              0);
 }

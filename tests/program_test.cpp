@@ -1,0 +1,371 @@
+// The program frame: the start steps and their order, the orderly end, the run-time error
+// report with its place, the key prompt on the console, the start-up version check, and the key
+// watcher with the key wait.
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const Calls start_steps = {
+    "os_version",         "ignore_ctrl_c",    "install_fault_handlers",
+    "record_text_screen", "input_is_console", "output_is_console",
+    "break_checking",     "break_off",        "install_key_watcher",
+};
+
+// The calls made since the entry procedure started.
+Calls calls_after(std::size_t first) {
+    const Calls& calls = test_host_record().calls;
+    return Calls(calls.begin() + std::ptrdiff_t(first), calls.end());
+}
+
+// One call site of raise_error each, so a place can be traced back to it.
+[[gnu::noinline]] void fail_here() {
+    raise_error(error_illegal_function_call);
+}
+[[gnu::noinline]] void fail_there() {
+    raise_error(error_illegal_function_call);
+}
+
+// The place text of a report, "XXXX:XXXX", or "" when the report has no well-formed place.
+std::string place_of(const std::string& output) {
+    static const std::regex place(" at address ([0-9A-F]{4}:[0-9A-F]{4})\n");
+    std::smatch match;
+    return std::regex_search(output, match, place) ? match[1].str() : "";
+}
+
+std::uint32_t place_value(const std::string& text) {
+    return std::uint32_t(std::stoul(text.substr(0, 4), nullptr, 16) << 16 |
+                         std::stoul(text.substr(5, 4), nullptr, 16));
+}
+
+std::string run_failing(void (*fail)()) {
+    reset_everything();
+    EXPECT_EQ(run_program(fail), 255);
+    return test_host_record().output;
+}
+
+}  // namespace
+
+// ---- Start and end ----
+
+TEST_F(Fresh, StartRunsItsStepsInOrderBeforeTheEntry) {
+    test_host_log_details(true);
+    test_host_set_consoles(true, true);
+    Calls at_entry;
+    bool prepared = false;
+    const int status = run_program([&] {
+        at_entry = test_host_record().calls;
+        prepared = test_host_record().ctrl_c_ignored &&
+                   test_host_record().fault_handlers_installed &&
+                   test_host_record().text_screen_recorded && !test_host_record().break_checking &&
+                   test_host_record().watcher_installed;
+        end_program();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(at_entry, start_steps);
+    EXPECT_TRUE(prepared);
+}
+
+TEST_F(Fresh, NormalEndRestoresInOrderWithoutPrompt) {
+    test_host_log_details(true);
+    test_host_set_consoles(true, true);
+    std::size_t entry_calls = 0;
+    const int status = run_program([&] {
+        set_screen_mode(11);
+        print_text("shown", EndOfLine::yes);
+        entry_calls = test_host_record().calls.size();
+        end_program();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(calls_after(entry_calls), (Calls{"leave_graphics", "remove_key_watcher", "break_on",
+                                               "restore_fault_handlers", "exit"}));
+    EXPECT_EQ(test_host_record().output, "");
+    EXPECT_EQ(display_mode(), 0);
+    EXPECT_FALSE(test_host_record().graphics_shown);
+    EXPECT_FALSE(test_host_record().watcher_installed);
+    EXPECT_FALSE(test_host_record().fault_handlers_installed);
+}
+
+TEST_F(Fresh, EntryThatReturnsEndsNormally) {
+    EXPECT_EQ(run_program([] {}), 0);
+    EXPECT_EQ(test_host_record().calls.back(), "exit");
+}
+
+TEST_F(Fresh, EndPutsBackTheBreakSettingFoundAtStart) {
+    for (const bool at_start : {true, false}) {
+        reset_everything();
+        test_host_set_break_checking(at_start);
+        EXPECT_EQ(run_program([] {
+                      EXPECT_FALSE(test_host_record().break_checking);
+                      end_program();
+                  }),
+                  0);
+        EXPECT_EQ(test_host_record().break_checking, at_start) << "at start " << at_start;
+    }
+}
+
+TEST_F(Fresh, EndWithoutDisplayUseLeavesTheScreenAlone) {
+    EXPECT_EQ(run_program([] { end_program(); }), 0);
+    const Calls& calls = test_host_record().calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "leave_graphics"), 0);
+}
+
+// ---- Operating-system version ----
+
+struct VersionCase {
+    HostVersion version;
+    int status;
+    const char* output;
+    bool runs;
+};
+
+TEST_F(Fresh, VersionCheckAtStart) {
+    const std::string fatal = "\nrun-time error R6004\n- MS-DOS 2.10 or later required";
+    const VersionCase cases[] = {
+        {{1, 0}, 255, "", false},
+        {{1, 99}, 255, "", false},
+        {{2, 0}, 255, fatal.c_str(), false},
+        {{2, 9}, 255, fatal.c_str(), false},
+        {{2, 10}, 0, "", true},
+        {{3, 0}, 0, "", true},
+    };
+    for (const VersionCase& c : cases) {
+        reset_everything();
+        // Both streams are the console: the fatal report still awaits no key.
+        test_host_set_consoles(true, true);
+        test_host_set_os_version(c.version);
+        bool ran = false;
+        EXPECT_EQ(run_program([&] {
+                      ran = true;
+                      end_program();
+                  }),
+                  c.status);
+        const std::string where =
+            "version " + std::to_string(c.version.major) + "." + std::to_string(c.version.minor);
+        EXPECT_EQ(ran, c.runs) << where;
+        EXPECT_EQ(test_host_record().output, c.output) << where;
+        if (!c.runs) {
+            // Nothing prepared, nothing restored, no key read: the exit is the only call.
+            EXPECT_EQ(test_host_record().calls, Calls{"exit"}) << where;
+        }
+    }
+}
+
+// ---- Run-time error reports ----
+
+TEST_F(Fresh, ReportWithBothStreamsConsoleHoldsItUntilAKey) {
+    test_host_log_details(true);
+    test_host_set_consoles(true, true);
+    std::size_t entry_calls = 0;
+    EXPECT_EQ(run_program([&] {
+                  set_screen_mode(11);
+                  entry_calls = test_host_record().calls.size();
+                  fail_here();
+              }),
+              255);
+    const std::string place = place_of(test_host_record().output);
+    ASSERT_NE(place, "") << test_host_record().output;
+    EXPECT_EQ(
+        calls_after(entry_calls),
+        (Calls{"write:\nIllegal function call in module MORVEL7  at address " + place +
+                   "\n\nPress any key to return to system",
+               "discard_input", "read_keystroke", "discard_input", "write:\n", "leave_graphics",
+               "remove_key_watcher", "break_on", "restore_fault_handlers", "exit"}));
+    EXPECT_EQ(test_host_record().keystroke_reads, 1);
+}
+
+TEST_F(Fresh, ReportWithAStreamRedirectedEndsAtOnce) {
+    struct Consoles {
+        bool input, output;
+    };
+    for (const Consoles c :
+         {Consoles{false, false}, Consoles{true, false}, Consoles{false, true}}) {
+        reset_everything();
+        test_host_set_consoles(c.input, c.output);
+        EXPECT_EQ(run_program([] { fail_here(); }), 255);
+        const std::string& out = test_host_record().output;
+        EXPECT_EQ(out,
+                  "\nIllegal function call in module MORVEL7  at address " + place_of(out) + "\n")
+            << "input " << c.input << ", output " << c.output;
+        EXPECT_EQ(test_host_record().keystroke_reads, 0);
+        EXPECT_EQ(test_host_record().input_discards, 0);
+    }
+}
+
+TEST_F(Fresh, ReportTextOfEachNumber) {
+    const std::pair<std::uint16_t, const char*> cases[] = {
+        {5, "Illegal function call"}, {6, "Overflow"},
+        {11, "Division by zero"},     {0, "Unprintable error"},
+        {1, "Unprintable error"},     {7, "Unprintable error"},
+        {255, "Unprintable error"},   {65535, "Unprintable error"},
+    };
+    for (const auto& [number, text] : cases) {
+        reset_everything();
+        EXPECT_EQ(test_host_run_to_exit([number] { raise_error_at(number, 0x00ABCDEF); }), 255);
+        EXPECT_EQ(test_host_record().output,
+                  std::string("\n") + text + " in module MORVEL7  at address 00AB:CDEF\n")
+            << "error " << number;
+    }
+}
+
+TEST_F(Fresh, FaultBecomesARunTimeErrorAtItsPlace) {
+    EXPECT_EQ(run_program([] { test_host_fault(11, 0x1234F00D); }), 255);
+    EXPECT_EQ(test_host_record().output,
+              "\nDivision by zero in module MORVEL7  at address 1234:F00D\n");
+}
+
+TEST_F(Fresh, PlaceIdentifiesTheCallAndRepeatsOnEveryRun) {
+    const std::string first = place_of(run_failing(fail_here));
+    const std::string again = place_of(run_failing(fail_here));
+    const std::string other = place_of(run_failing(fail_there));
+    ASSERT_NE(first, "");
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+    // The place lies in the calling function, just after the call.
+    const std::uint32_t caller = host_code_offset(reinterpret_cast<const void*>(&fail_here));
+    EXPECT_GT(place_value(first), caller);
+    EXPECT_LT(place_value(first), caller + 4096);
+}
+
+TEST_F(Fresh, DisplayThatCannotShowTheModeLeavesTheReportOnTheTextScreen) {
+    test_host_set_consoles(true, true);
+    test_host_set_graphics_available(false);
+    EXPECT_EQ(run_program([] { set_screen_mode(11); }), 255);
+    const std::string& out = test_host_record().output;
+    EXPECT_EQ(out, "\nIllegal function call in module MORVEL7  at address " + place_of(out) +
+                       "\n\nPress any key to return to system\n");
+    EXPECT_EQ(display_mode(), 0);
+    const Calls& calls = test_host_record().calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "leave_graphics"), 0);
+}
+
+// ---- The key watcher and the key wait ----
+
+constexpr ScanCode left_shift = 0x2A, right_shift = 0x36, ctrl = 0x1D, alt = 0x38, caps_lock = 0x3A,
+                   num_lock = 0x45, scroll_lock = 0x46, key_a = 0x1E, key_b = 0x30, f1 = 0x3B,
+                   up_arrow = 0x48, extended = 0xE0, pause_prefix = 0xE1;
+constexpr ScanCode up(ScanCode code) {
+    return ScanCode(code | 0x80);
+}
+
+// Waits with `events` scripted and a final key behind them; returns how many events the wait
+// used, or -1 if the wait did not end before the final key.
+int events_used_by_wait(const std::vector<ScanCode>& events) {
+    std::vector<ScanCode> script = events;
+    script.push_back(key_b);
+    test_host_script_wait_keys(script);
+    wait_for_key();
+    const int left = int(test_host_scripted_keys_left());
+    return left == 0 ? -1 : int(script.size()) - left;
+}
+
+TEST_F(Fresh, EveryKeyGoingDownEndsTheWait) {
+    const std::vector<ScanCode> cases[] = {
+        {left_shift}, {right_shift},        {ctrl},           {alt},
+        {caps_lock},  {num_lock},           {scroll_lock},    {key_a},
+        {f1},         {extended, up_arrow}, {extended, ctrl}, {extended, alt},
+    };
+    for (const std::vector<ScanCode>& events : cases) {
+        reset_everything();
+        EXPECT_EQ(events_used_by_wait(events), int(events.size()))
+            << "last event " << int(events.back());
+    }
+}
+
+TEST_F(Fresh, KeyGoingUpOrAPrefixDoesNotEndTheWait) {
+    EXPECT_EQ(events_used_by_wait({up(key_a), up(left_shift), extended, pause_prefix, up(caps_lock),
+                                   extended, up(up_arrow), key_a}),
+              8);
+}
+
+TEST_F(Fresh, KeyBeforeTheWaitDoesNotEndIt) {
+    EXPECT_EQ(run_program([] {
+                  test_host_key_event(key_a);  // typed while the program runs
+                  test_host_key_event(left_shift);
+                  // Releasing the keys held when the wait began does not end it either; the
+                  // automatic repeat of a held key, a key going down, does.
+                  EXPECT_EQ(events_used_by_wait({up(key_a), key_a}), 2);
+                  end_program();
+              }),
+              0);
+}
+
+TEST_F(Fresh, WaitWithoutAKeyAfterItNeverEnds) {
+    EXPECT_THROW(run_program([] {
+                     test_host_key_event(key_a);
+                     test_host_script_wait_keys({up(key_a)});
+                     wait_for_key();
+                 }),
+                 TestHostStuck);
+}
+
+TEST_F(Fresh, KeyThatEndsTheWaitReachesKeyboardInput) {
+    test_host_script_wait_keys({key_a, up(key_a)});
+    EXPECT_EQ(run_program([] {
+                  wait_for_key();
+                  end_program();
+              }),
+              0);
+    EXPECT_EQ(test_host_record().keys_passed_on, std::vector<ScanCode>{key_a});
+    EXPECT_EQ(test_host_record().output, "");
+}
+
+TEST_F(Fresh, WaitInstallsTheWatcherWhenMissing) {
+    test_host_script_wait_keys({key_a});
+    wait_for_key();
+    EXPECT_TRUE(test_host_record().watcher_installed);
+}
+
+struct Combination {
+    std::vector<ScanCode> events;  // the last one is judged
+    KeyDisposition last;
+};
+
+TEST_F(Fresh, WatcherDropsOnlyTheTwoCombinations) {
+    const auto drop = KeyDisposition::drop;
+    const auto pass = KeyDisposition::pass_on;
+    const Combination cases[] = {
+        {{num_lock}, pass},
+        {{ctrl, num_lock}, drop},
+        {{extended, ctrl, num_lock}, drop},  // right Ctrl
+        {{pause_prefix, ctrl, num_lock}, drop},
+        {{ctrl, up(num_lock)}, pass},
+        {{ctrl, up(ctrl), num_lock}, pass},
+        {{alt, num_lock}, pass},
+        {{scroll_lock}, pass},
+        {{ctrl, scroll_lock}, pass},
+        {{alt, scroll_lock}, pass},
+        {{ctrl, alt, scroll_lock}, drop},
+        {{alt, ctrl, scroll_lock}, drop},
+        {{extended, ctrl, extended, alt, scroll_lock}, drop},
+        {{ctrl, alt, up(scroll_lock)}, pass},
+        {{ctrl, alt, up(alt), scroll_lock}, pass},
+        {{ctrl, alt, key_a}, pass},
+        {{extended}, pass},
+        {{pause_prefix}, pass},
+    };
+    for (const Combination& c : cases) {
+        reset_everything();
+        KeyDisposition last = pass;
+        for (const ScanCode code : c.events)
+            last = key_watcher(code);
+        std::string events;
+        for (const ScanCode code : c.events)
+            events += std::to_string(code) + " ";
+        EXPECT_EQ(last, c.last) << "events " << events;
+    }
+}
+
+TEST_F(Fresh, DroppedCombinationStillEndsTheWait) {
+    key_watcher(ctrl);
+    test_host_script_wait_keys({num_lock});
+    wait_for_key();
+    EXPECT_EQ(test_host_scripted_keys_left(), 0u);
+    EXPECT_TRUE(test_host_record().keys_passed_on.empty());
+}
