@@ -1,0 +1,454 @@
+#include "tests/host/harness.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// Environment variables that choose a display; the tests set them themselves.
+constexpr std::string_view display_variables[] = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                                  "SDL_VIDEODRIVER"};
+
+std::vector<std::string> environment_for(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        bool drop = false;
+        for (const std::string_view name : display_variables) {
+            drop |= text.size() > name.size() && text.substr(0, name.size()) == name &&
+                    text[name.size()] == '=';
+        }
+        if (!drop) env.emplace_back(text);
+    }
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+void set_nonblocking(int fd) {
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// Reads what is there without waiting; false once the descriptor reached its end.
+bool drain(int fd, std::string& into) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            into.append(buffer, std::size_t(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        return got < 0 && errno == EAGAIN;
+    }
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+void reap(Child& child, int options) {
+    if (child.ended || child.pid < 0) return;
+    int status = 0;
+    if (waitpid(child.pid, &status, options) == child.pid) {
+        child.ended = true;
+        child.wait_status = status;
+    }
+}
+
+}  // namespace
+
+double now_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// ---- Child processes ----
+
+termios start_settings() {
+    termios settings{};
+    settings.c_iflag = ICRNL | IXON | IUTF8;
+    settings.c_oflag = OPOST | ONLCR;
+    settings.c_cflag = CS8 | CREAD;
+    settings.c_lflag = ISIG | ICANON | ECHO | ECHOE | IEXTEN | ECHOCTL | ECHOKE;  // no ECHOK
+    const std::pair<int, cc_t> keys[] = {
+        {VINTR, 3},    {VQUIT, 0x1C}, {VERASE, 0x08},  {VKILL, 0x15},  {VEOF, 4}, {VSTART, 0x11},
+        {VSTOP, 0x13}, {VSUSP, 0x1A}, {VWERASE, 0x17}, {VLNEXT, 0x16}, {VMIN, 3}, {VTIME, 7},
+    };
+    for (const auto& [index, value] : keys)
+        settings.c_cc[index] = value;
+    cfsetispeed(&settings, B9600);
+    cfsetospeed(&settings, B9600);
+    return settings;
+}
+
+Child launch(const Launch& launch) {
+    Child child;
+    const bool terminal = launch.input == Stream::terminal || launch.output == Stream::terminal;
+    if (terminal) {
+        termios settings = start_settings();
+        winsize size{30, 80, 0, 0};
+        if (openpty(&child.master, &child.slave, nullptr, &settings, &size) != 0) return child;
+        fcntl(child.master, F_SETFD, FD_CLOEXEC);
+        fcntl(child.slave, F_SETFD, FD_CLOEXEC);
+        tcgetattr(child.slave, &child.found);
+        if (launch.output_held) tcflow(child.slave, TCOOFF);
+    }
+    int out_pipe[2] = {-1, -1};
+    int err_pipe[2] = {-1, -1};
+    const bool out_is_pipe = launch.output == Stream::pipe || launch.output == Stream::closed;
+    if (out_is_pipe && pipe2(out_pipe, O_CLOEXEC) != 0) return child;
+    if (launch.output == Stream::closed) close_fd(out_pipe[0]);
+    if (pipe2(err_pipe, O_CLOEXEC) != 0) return child;
+    std::vector<std::string> args = launch.argv;
+    std::vector<std::string> env = environment_for(launch.display);
+    std::vector<char*> arg_pointers = pointers(args);
+    std::vector<char*> env_pointers = pointers(env);
+
+    child.pid = fork();
+    if (child.pid == 0) {
+        if (terminal) {
+            setsid();
+            ioctl(child.slave, TIOCSCTTY, 0);
+        }
+        const rlimit no_core{0, 0};  // a child ended by SIGQUIT leaves no core file
+        setrlimit(RLIMIT_CORE, &no_core);
+        const int null = open("/dev/null", O_RDWR);
+        const int in = launch.input == Stream::terminal ? child.slave : null;
+        const int out = launch.output == Stream::terminal ? child.slave
+                        : out_is_pipe                     ? out_pipe[1]
+                                                          : null;
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err_pipe[1], 2);
+        closefrom(3);
+        execve(arg_pointers[0], arg_pointers.data(), env_pointers.data());
+        _exit(127);
+    }
+    close_fd(out_pipe[1]);
+    close_fd(err_pipe[1]);
+    child.out = out_pipe[0];
+    child.err = err_pipe[0];
+    set_nonblocking(child.master);
+    set_nonblocking(child.out);
+    set_nonblocking(child.err);
+    return child;
+}
+
+void pump(Child& child, int ms) {
+    const double deadline = now_seconds() + ms / 1000.0;
+    do {
+        pollfd fds[3];
+        int count = 0;
+        for (const int fd : {child.master, child.out, child.err}) {
+            if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
+        }
+        const int left = int((deadline - now_seconds()) * 1000);
+        poll(fds, nfds_t(count), left > 0 ? std::min(left, 20) : 0);
+        if (child.master >= 0) drain(child.master, child.output);
+        if (child.out >= 0 && !drain(child.out, child.output)) close_fd(child.out);
+        if (child.err >= 0 && !drain(child.err, child.errors)) close_fd(child.err);
+        reap(child, WNOHANG);
+    } while (now_seconds() < deadline && !child.ended);
+}
+
+bool wait_for_output(Child& child, std::string_view text, double seconds) {
+    const double deadline = now_seconds() + seconds;
+    while (child.output.find(text) == std::string::npos) {
+        if (child.ended || now_seconds() > deadline) return false;
+        pump(child, 20);
+    }
+    return true;
+}
+
+bool wait_for_end(Child& child, double seconds) {
+    const double deadline = now_seconds() + seconds;
+    while (!child.ended && now_seconds() < deadline)
+        pump(child, 20);
+    if (!child.ended) return false;
+    // What the child wrote just before it ended.
+    if (child.master >= 0) drain(child.master, child.output);
+    const double drain_deadline = now_seconds() + 2;
+    while ((child.out >= 0 || child.err >= 0) && now_seconds() < drain_deadline)
+        pump(child, 20);
+    return true;
+}
+
+void type_into(Child& child, std::string_view bytes) {
+    if (child.master < 0) return;
+    [[maybe_unused]] const ssize_t written = write(child.master, bytes.data(), bytes.size());
+}
+
+void finish(Child& child) {
+    if (child.pid > 0 && !child.ended) {
+        kill(child.pid, SIGKILL);
+        reap(child, 0);
+    }
+    close_fd(child.master);
+    close_fd(child.slave);
+    close_fd(child.out);
+    close_fd(child.err);
+}
+
+bool running(Child& child) {
+    reap(child, WNOHANG);
+    if (child.ended) return false;
+    // The state is the field after the command's name in parentheses.
+    FILE* file = std::fopen(("/proc/" + std::to_string(child.pid) + "/stat").c_str(), "r");
+    if (file == nullptr) return false;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    const char* name_end = std::strrchr(line, ')');
+    return read && name_end != nullptr && name_end[1] == ' ' && name_end[2] != 'T' &&
+           name_end[2] != 't';
+}
+
+int exit_status(const Child& child) {
+    return child.ended && WIFEXITED(child.wait_status) ? WEXITSTATUS(child.wait_status) : -1;
+}
+
+int end_signal(const Child& child) {
+    return child.ended && WIFSIGNALED(child.wait_status) ? WTERMSIG(child.wait_status) : 0;
+}
+
+bool settings_as_found(const Child& child) {
+    termios now{};
+    if (child.slave < 0 || tcgetattr(child.slave, &now) != 0) return false;
+    const termios& a = child.found;
+    const termios& b = now;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && a.c_line == b.c_line &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string terminal_input_left(Child& child) {
+    std::string left;
+    if (child.slave < 0) return left;
+    set_nonblocking(child.slave);
+    drain(child.slave, left);
+    return left;
+}
+
+// ---- The X server ----
+
+XServer start_x_server(int width, int height) {
+    XServer server;
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return server;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]),
+                                     "-screen",       "0",          screen,
+                                     "-nolisten",     "tcp",        "-noreset"};
+    std::vector<char*> arg_pointers = pointers(args);
+    server.pid = fork();
+    if (server.pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        fcntl(ready[1], F_SETFD, 0);
+        execv(arg_pointers[0], arg_pointers.data());
+        _exit(127);
+    }
+    close(ready[1]);
+    // The server writes its display number once it takes connections.
+    std::string number;
+    const double deadline = now_seconds() + 20;
+    while (number.find('\n') == std::string::npos && now_seconds() < deadline) {
+        pollfd fd{ready[0], POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0) continue;
+        char buffer[16];
+        const ssize_t got = read(ready[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        number.append(buffer, std::size_t(got));
+    }
+    close(ready[0]);
+    if (number.find('\n') == std::string::npos) {
+        stop_x_server(server);
+        return server;
+    }
+    number.resize(number.find('\n'));
+    server.display.assign(1, ':');
+    server.display.append(number);
+    return server;
+}
+
+void stop_x_server(XServer& server) {
+    if (server.pid <= 0) return;
+    kill(server.pid, SIGTERM);
+    const double deadline = now_seconds() + 5;
+    int status = 0;
+    while (waitpid(server.pid, &status, WNOHANG) == 0) {
+        if (now_seconds() > deadline) {
+            kill(server.pid, SIGKILL);
+            waitpid(server.pid, &status, 0);
+            break;
+        }
+        sleep_ms(10);
+    }
+    server.pid = -1;
+}
+
+std::optional<std::string> run_tool(const XServer& server, const std::vector<std::string>& argv) {
+    Child tool = launch({.argv = argv, .display = server.display});
+    const bool ended = wait_for_end(tool, 20);
+    const int status = exit_status(tool);
+    std::string output = tool.output;
+    finish(tool);
+    if (!ended || status != 0) return std::nullopt;
+    return output;
+}
+
+unsigned long find_window(const XServer& server, double seconds) {
+    const double deadline = now_seconds() + seconds;
+    do {
+        const auto found = run_tool(
+            server, {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Zemblor$"});
+        if (found && !found->empty()) return std::stoul(*found);
+        sleep_ms(50);
+    } while (now_seconds() < deadline);
+    return 0;
+}
+
+void close_window(const XServer& server, unsigned long window) {
+    ::Display* display = XOpenDisplay(server.display.c_str());
+    if (display == nullptr) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+// ---- Screenshots ----
+
+namespace {
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = value << 8 | std::uint8_t(bytes[at + i]);
+    return value;
+}
+
+// One colour channel of a pixel value, as 8 bits.
+std::uint32_t channel(std::uint32_t value, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    const int shift = __builtin_ctz(mask);
+    const std::uint32_t top = mask >> shift;
+    return ((value & mask) >> shift) * 255 / top;
+}
+
+}  // namespace
+
+std::optional<Image> read_xwd(const std::string& bytes) {
+    // The header: 25 big-endian 32-bit fields, then the window's name, then the colours.
+    if (bytes.size() < 100) return std::nullopt;
+    auto field = [&](int index) { return big_endian(bytes, std::size_t(index) * 4); };
+    const std::uint32_t header_size = field(0);
+    const std::uint32_t version = field(1);
+    const std::uint32_t format = field(2);  // 2: ZPixmap
+    const std::uint32_t width = field(4);
+    const std::uint32_t height = field(5);
+    const std::uint32_t byte_order = field(7);  // 0: least significant byte first
+    const std::uint32_t bits_per_pixel = field(11);
+    const std::uint32_t bytes_per_line = field(12);
+    const std::uint32_t visual_class = field(13);  // 4: TrueColor, 5: DirectColor
+    const std::uint32_t masks[3] = {field(14), field(15), field(16)};
+    const std::uint32_t colours = field(19);
+    if (version != 7 || format != 2 || (visual_class != 4 && visual_class != 5) ||
+        (bits_per_pixel != 24 && bits_per_pixel != 32)) {
+        return std::nullopt;
+    }
+    const std::size_t start = std::size_t(header_size) + std::size_t(colours) * 12;
+    if (bytes.size() < start + std::size_t(bytes_per_line) * height) return std::nullopt;
+    Image image{int(width), int(height), std::vector<std::uint32_t>(std::size_t(width) * height)};
+    const std::uint32_t pixel_bytes = bits_per_pixel / 8;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t at = start + std::size_t(y) * bytes_per_line + x * pixel_bytes;
+            std::uint32_t value = 0;
+            for (std::uint32_t i = 0; i < pixel_bytes; ++i) {
+                const std::uint32_t byte = std::uint8_t(bytes[at + i]);
+                value |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (pixel_bytes - 1 - i));
+            }
+            image.pixels[std::size_t(y) * width + x] = channel(value, masks[0]) << 16 |
+                                                       channel(value, masks[1]) << 8 |
+                                                       channel(value, masks[2]);
+        }
+    }
+    return image;
+}
+
+std::optional<Image> screenshot(const XServer& server, unsigned long window) {
+    const auto bytes = run_tool(server, {"/usr/bin/xwd", "-silent", "-id", std::to_string(window)});
+    if (!bytes) return std::nullopt;
+    return read_xwd(*bytes);
+}
+
+std::optional<std::vector<std::uint8_t>> shown_raster(const Image& image, int left, int top,
+                                                      int factor) {
+    constexpr int width = 640;
+    constexpr int height = 480;
+    if (left < 0 || top < 0 || left + width * factor > image.width ||
+        top + height * factor > image.height) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> raster(std::size_t(width / 8) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t colour = image.at(left + x * factor, top + y * factor);
+            if (colour != 0 && colour != 0xFFFFFF) return std::nullopt;
+            for (int dy = 0; dy < factor; ++dy) {
+                for (int dx = 0; dx < factor; ++dx) {
+                    if (image.at(left + x * factor + dx, top + y * factor + dy) != colour) {
+                        return std::nullopt;
+                    }
+                }
+            }
+            if (colour != 0) raster[std::size_t(y) * (width / 8) + x / 8] |= 0x80 >> (x % 8);
+        }
+    }
+    return raster;
+}
+
+std::string program_path() {
+    return ZEMBLOR_PROGRAM;
+}
+std::string probe_path() {
+    return ZEMBLOR_PROBE;
+}

@@ -1,0 +1,134 @@
+// What the tests of the real program need: child processes on pipes or a pseudo-terminal, an
+// Xvfb server of their own, xdotool, xwd screenshots read back as pixels.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Child processes ----
+
+// `closed`: a pipe whose reading end is closed before the child starts.
+enum class Stream { terminal, pipe, null, closed };
+
+struct Launch {
+    std::vector<std::string> argv;
+    Stream input = Stream::null;   // the terminal or nothing
+    Stream output = Stream::pipe;  // standard error is always a pipe of its own
+    std::string display;           // DISPLAY; empty leaves it (and WAYLAND_DISPLAY) unset
+    bool output_held = false;      // the terminal's output suspended (as by Ctrl+S) from the start
+};
+
+struct Child {
+    pid_t pid = -1;
+    int master = -1;  // the pseudo-terminal, when a stream is the terminal
+    int slave = -1;   // kept open by the test, to look at the terminal after the child
+    int out = -1;
+    int err = -1;
+    std::string output;  // standard output (from the pipe or the terminal)
+    std::string errors;  // standard error
+    termios found{};     // the terminal's settings before the child started
+    bool ended = false;
+    int wait_status = 0;
+};
+
+// The terminal settings a child is started with: a shell's usual ones, with a few unusual
+// details, so that putting back "some sane state" is told apart from putting back these.
+termios start_settings();
+
+Child launch(const Launch& launch);
+// Reads what the child wrote, for up to `ms` milliseconds.
+void pump(Child& child, int ms);
+bool wait_for_output(Child& child, std::string_view text, double seconds);
+bool wait_for_end(Child& child, double seconds);
+// Types bytes into the child's terminal.
+void type_into(Child& child, std::string_view bytes);
+// Kills the child if it still runs and closes everything.
+void finish(Child& child);
+
+// The child still runs and is not stopped (as by Ctrl+Z).
+bool running(Child& child);
+// Exit status, or -1 when the child did not end by exit.
+int exit_status(const Child& child);
+// The signal that ended the child, or 0.
+int end_signal(const Child& child);
+
+// Whether the terminal's settings are those the child found.
+bool settings_as_found(const Child& child);
+// Whatever waits in the terminal's input queue for the next reader, after the child ended.
+std::string terminal_input_left(Child& child);
+
+// ---- The X server ----
+
+struct XServer {
+    pid_t pid = -1;
+    std::string display;  // ":N"
+};
+
+// An Xvfb of its own (the number is chosen by the server), `width` x `height` pixels.
+XServer start_x_server(int width, int height);
+void stop_x_server(XServer& server);
+
+// A server for the length of a scope.
+struct ScopedXServer {
+    XServer server;
+    ScopedXServer(int width, int height) : server(start_x_server(width, height)) {}
+    ~ScopedXServer() { stop_x_server(server); }
+    ScopedXServer(const ScopedXServer&) = delete;
+    ScopedXServer& operator=(const ScopedXServer&) = delete;
+};
+
+// Runs a tool against the server; its standard output, or nullopt if it failed or timed out.
+std::optional<std::string> run_tool(const XServer& server, const std::vector<std::string>& argv);
+// The program's window, once it is there (0 after `seconds` without one).
+unsigned long find_window(const XServer& server, double seconds);
+// Asks the window to close, as a window manager's close button does.
+void close_window(const XServer& server, unsigned long window);
+
+// ---- Screenshots ----
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row by row
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+// An image in the xwd format (TrueColor or DirectColor, 24 or 32 bits a pixel).
+std::optional<Image> read_xwd(const std::string& bytes);
+std::optional<Image> screenshot(const XServer& server, unsigned long window);
+
+// The 640x480 screen shown in `image` at `factor` from (left, top), in the raster's 1-bit form;
+// nullopt if any shown pixel is not pure black or white or a factor x factor block is not one
+// colour.
+std::optional<std::vector<std::uint8_t>> shown_raster(const Image& image, int left, int top,
+                                                      int factor);
+
+// Seconds on a steady clock, for deadlines.
+double now_seconds();
+void sleep_ms(int ms);
+
+// Takes screenshots of the window until `ready` holds for one (the window shows a frame a
+// little after the program drew it); that one, or the last one taken once `seconds` passed.
+template <typename Ready>
+std::optional<Image> screenshot_when(const XServer& server, unsigned long window, double seconds,
+                                     Ready ready) {
+    const double deadline = now_seconds() + seconds;
+    std::optional<Image> image;
+    do {
+        image = screenshot(server, window);
+        if (image && ready(*image)) break;
+        sleep_ms(50);
+    } while (now_seconds() < deadline);
+    return image;
+}
+
+// ---- Paths ----
+
+std::string program_path();  // morvel7
+std::string probe_path();    // host_probe
