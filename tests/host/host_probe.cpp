@@ -51,6 +51,16 @@ void busy() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// A second of work before the one wait: keys pressed during it must not end the wait.
+void late_wait() {
+    open_screen("Late wait");
+    say("running\n");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    say("waiting 1\n");
+    wait_for_key();
+    end_program();
+}
+
 // Text, single-pixel lines and a checkerboard; the raster goes to the file that the second
 // argument names, before the wait.
 void picture() {
@@ -127,6 +137,7 @@ struct Probe {
 constexpr Probe probes[] = {
     {"waits", waits},
     {"busy", busy},
+    {"late_wait", late_wait},
     {"picture", picture},
     {"error_in_window", error_in_window},
     {"bells", bells},

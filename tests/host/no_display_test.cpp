@@ -56,7 +56,7 @@ TEST(Faults, BecomeRunTimeErrorsNamingTheFaultingFunction) {
         const unsigned long function = std::stoul(found[1], nullptr, 16);
         const unsigned long at = std::stoul(found[2].str() + found[3].str(), nullptr, 16);
         EXPECT_GE(at, function);
-        EXPECT_LT(at, function + 64);
+        EXPECT_LT(at, function + 256);  // longer with sanitizers
         EXPECT_EQ(child.errors, "");
         finish(child);
     }

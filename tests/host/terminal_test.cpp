@@ -58,8 +58,28 @@ TEST(Terminal, TypedKeysEndWaitsAndStayQueuedWithoutEcho) {
     finish(child);
 }
 
+TEST(Terminal, KeysBeforeTheWaitDoNotEndIt) {
+    // One key typed into the terminal and one pressed and let go in the window, both while the
+    // program works before its wait.
+    ScopedXServer x(1600, 1200);
+    ASSERT_FALSE(x.server.display.empty());
+    Child child = launch(on_terminal({probe_path(), "late_wait"}, &x.server));
+    ASSERT_TRUE(wait_for_output(child, "running", 30)) << child.output << child.errors;
+    ASSERT_NE(find_window(x.server, 10), 0u);
+    type_into(child, "a");
+    ASSERT_TRUE(run_tool(x.server, {"/usr/bin/xdotool", "key", "b"}));
+    ASSERT_TRUE(wait_for_output(child, "waiting 1", 10));
+    pump(child, 300);
+    ASSERT_TRUE(running(child)) << "a key from before the wait ended it";
+    type_into(child, "c");
+    ASSERT_TRUE(wait_for_end(child, 10));
+    EXPECT_EQ(exit_status(child), 0);
+    EXPECT_EQ(terminal_input_left(child), "ac");
+    finish(child);
+}
+
 TEST(Terminal, EveryEndPutsTheSettingsBack) {
-    enum class End { close_early, close_in_wait, error, signal };
+    enum class End { close_early, close_in_wait, error, close_at_prompt, signal };
     const struct {
         const char* name;
         const char* probe;
@@ -70,6 +90,7 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
         {"window closed while running", "busy", End::close_early, 0, 1},
         {"window closed in the final wait", "waits", End::close_in_wait, 0, 0},
         {"run-time error in the window", "error_in_window", End::error, 0, 255},
+        {"window closed at the error's prompt", "error_in_window", End::close_at_prompt, 0, 255},
         {"SIGTERM", "busy", End::signal, SIGTERM, -1},
         {"SIGHUP", "busy", End::signal, SIGHUP, -1},
         {"SIGQUIT", "busy", End::signal, SIGQUIT, -1},
@@ -96,6 +117,10 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
             case End::error:
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 10));
                 type_into(child, "x");
+                break;
+            case End::close_at_prompt:
+                ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 10));
+                close_window(x.server, window);
                 break;
             case End::signal:
                 ASSERT_TRUE(wait_for_output(child, "running", 10));
