@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -187,9 +188,11 @@ BinaryParts binary_parts(double magnitude) {
 
 }  // namespace
 
-SixteenDigits sixteen_digits(double magnitude) {
+DecimalDigits sixteen_digits(double value) {
     // Step 1: the magnitude as m x 2^q with m in [2^63, 2^64), subnormals included.
-    BinaryParts parts = binary_parts(magnitude);
+    const char sign = std::signbit(value) ? '-' : ' ';
+    const double magnitude = std::fabs(value);
+    const BinaryParts parts = binary_parts(magnitude);
     const int zeros = std::countl_zero(parts.significand);
     const std::uint64_t m = parts.significand << zeros;
     const int q = parts.exponent - zeros;
@@ -228,7 +231,7 @@ SixteenDigits sixteen_digits(double magnitude) {
             digits = ten_to_15;
             ++point;
         }
-        return {digits, point};
+        return {sign, digits, 16, point};
     }
 }
 

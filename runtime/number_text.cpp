@@ -111,37 +111,48 @@ std::string_view not_finite_text(std::uint64_t fraction) {
     return "1.#QNAN";
 }
 
-// Steps 3 to 6 for `digits`, the sixteen digits with the point of their first digit: keeps N
-// digits (a first dropped digit of 5 to 9 rounds up), drops trailing zeros and lays them out
-// from `out`. Returns the end of the text.
+// Step 3: keeps N digits, a first dropped digit of 5 to 9 rounding up, and drops trailing
+// zeros. It works on the digits of step 2, not on the exact value.
 template <int N>
-char* lay_out(char* out, std::uint64_t digits, int point, char exponent_letter) {
-    // Step 3: the kept digits and the first dropped one, from the digits of step 2 and not
-    // from the exact value. A carry out of the first digit leaves "1".
+void shorten(DecimalDigits& decimal) {
     constexpr std::uint64_t kept_unit = powers_of_ten[16 - N];
-    std::uint64_t kept = digits / kept_unit;
-    if ((digits / (kept_unit / 10)) % 10 >= 5) ++kept;
+    std::uint64_t kept = decimal.digits / kept_unit;
+    if ((decimal.digits / (kept_unit / 10)) % 10 >= 5) ++kept;
     if (kept == powers_of_ten[N]) {
+        // A carry out of the first digit leaves "1".
         kept = powers_of_ten[N - 1];
-        ++point;
+        ++decimal.point;
     }
     int count = N;
     while (kept % 10 == 0) {
         kept /= 10;
         --count;
     }
+    decimal.digits = kept;
+    decimal.count = count;
+}
+
+// Steps 4 to 6: the sign position and the digits in fixed or exponent layout from `out`.
+// Returns the end of the text.
+template <int N>
+char* lay_out(char* out, const DecimalDigits& decimal, char exponent_letter) {
+    const std::uint64_t kept = decimal.digits;
+    const int count = decimal.count;
+    const int point = decimal.point;
+    *out++ = decimal.sign;
 
     // Step 4: exponent layout when a digit falls outside the places 10^(N-1) .. 10^-N.
-    char significant[16];
-    write_digits(significant, kept, count);
-    const std::string_view all(significant, std::size_t(count));
     const int last_place = point - count;
     if (point > N || last_place > N || last_place < -N) {
-        // Step 6: d.ddd, the letter, the sign and at least two exponent digits.
-        *out++ = significant[0];
+        // Step 6: d.ddd, the letter, the sign and at least two exponent digits. The digits go
+        // one place right, and the first moves back before the point.
         if (count > 1) {
-            *out++ = '.';
-            out = write_text(out, all.substr(1));
+            write_digits(out + 1, kept, count);
+            out[0] = out[1];
+            out[1] = '.';
+            out += count + 1;
+        } else {
+            *out++ = char('0' + kept);
         }
         *out++ = exponent_letter;
         const int exponent = point - 1;
@@ -156,15 +167,19 @@ char* lay_out(char* out, std::uint64_t digits, int point, char exponent_letter) 
     if (point <= 0) {
         *out++ = '.';
         out = write_zeros(out, -point);
-        return write_text(out, all);
+        write_digits(out, kept, count);
+        return out + count;
     }
     if (point < count) {
-        out = write_text(out, all.substr(0, std::size_t(point)));
-        *out++ = '.';
-        return write_text(out, all.substr(std::size_t(point)));
+        // The digits one place right, then the whole part moves back before the point.
+        write_digits(out + 1, kept, count);
+        for (int i = 0; i < point; ++i)
+            out[i] = out[i + 1];
+        out[point] = '.';
+        return out + count + 1;
     }
-    out = write_text(out, all);
-    return write_zeros(out, point - count);
+    write_digits(out, kept, count);
+    return write_zeros(out + count, point - count);
 }
 
 }  // namespace
@@ -178,47 +193,47 @@ std::string_view format_number(double value, NumberKind kind) {
     char* out = start;
 
     // Step 1: the sign position; negative zero has a blank.
-    *out++ = (bits & sign_bit) != 0 && magnitude_bits != 0 ? '-' : ' ';
+    const char sign = (bits & sign_bit) != 0 && magnitude_bits != 0 ? '-' : ' ';
     if (magnitude_bits == 0) {
+        *out++ = sign;
         *out++ = '0';
         return {start, std::size_t(out - start)};
     }
     if (field == 0x7FF) {
-        // The indefinite NaN: sign set, only the top fraction bit set.
+        // Step 7. The indefinite NaN: sign set, only the top fraction bit set.
         const bool indefinite = (bits & sign_bit) != 0 && fraction == quiet_bit;
+        *out++ = sign;
         out = write_text(out, indefinite ? "1.#IND" : not_finite_text(fraction));
         return {start, std::size_t(out - start)};
     }
 
+    // A whole number below 2^53 has exact digits, at most 16. Below 10^N they print as they
+    // are; the countdown takes only this path.
     const int digit_budget = kind == NumberKind::single_kind ? 7 : 15;
-    // A whole number below 2^53: its digits are exact. Below 10^N they print as they are.
-    std::uint64_t digits = 0;
-    int point = 0;
-    bool whole_number = false;
+    DecimalDigits decimal{};
     const int exponent = field - 1075;
-    if (exponent >= -52 && exponent <= 0) {
-        const std::uint64_t significand = fraction | hidden_bit;
-        const int shift = -exponent;
-        if ((significand & ((std::uint64_t{1} << shift) - 1)) == 0) {
-            const std::uint64_t whole = significand >> shift;
-            const int length = decimal_length(whole);
-            if (length <= digit_budget) {
-                write_digits(out, whole, length);
-                return {start, std::size_t(out + length - start)};
-            }
-            digits = whole * powers_of_ten[16 - length];
-            point = length;
-            whole_number = true;
+    const std::uint64_t significand = fraction | hidden_bit;
+    if (exponent >= -52 && exponent <= 0 &&
+        (significand & ((std::uint64_t{1} << -exponent) - 1)) == 0) {
+        const std::uint64_t whole = significand >> -exponent;
+        const int length = decimal_length(whole);
+        if (length <= digit_budget) {
+            *out++ = sign;
+            write_digits(out, whole, length);
+            return {start, std::size_t(out + length - start)};
         }
-    }
-    if (!whole_number) {
+        decimal = {sign, whole * powers_of_ten[16 - length], 16, length};
+    } else {
         // Step 2 for everything else.
-        const SixteenDigits sixteen = sixteen_digits(std::bit_cast<double>(magnitude_bits));
-        digits = sixteen.digits;
-        point = sixteen.point;
+        decimal = sixteen_digits(value);
     }
-    out = kind == NumberKind::single_kind ? lay_out<7>(out, digits, point, 'E')
-                                          : lay_out<15>(out, digits, point, 'D');
+    if (kind == NumberKind::single_kind) {
+        shorten<7>(decimal);
+        out = lay_out<7>(out, decimal, 'E');
+    } else {
+        shorten<15>(decimal);
+        out = lay_out<15>(out, decimal, 'D');
+    }
     return {start, std::size_t(out - start)};
 }
 
