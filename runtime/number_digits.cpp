@@ -165,9 +165,9 @@ static_assert(powers_of_ten[1 - min_scale].high == std::uint64_t{10} << 60);
 static_assert(powers_of_ten[-1 - min_scale].high == 0xCCCCCCCCCCCCCCCCu);  // 0.1 = 0.CCC..h / 8
 static_assert(powers_of_ten[-1 - min_scale].exponent == -131);
 
-// floor(e x log10 2) for |e| <= 1100: the constant is log10 2 x 2^64 rounded down, and no
-// multiple e x log10 2 in that range lies within 10^-15 of a whole number, far more than the
-// error of e x 2^-64.
+// floor(e x log10 2) for |e| <= 1100: the constant is log10 2 x 2^64 rounded down, so the
+// product falls short by less than 1100 x 2^-64, while no e x log10 2 with 0 < |e| <= 1100 lies
+// within 4 x 10^-4 of a whole number (the closest is 485 x log10 2).
 constexpr int floor_log10_pow2(int e) {
     constexpr std::int64_t log10_2 = 0x4D104D427DE7FBCC;
     return int((static_cast<__int128>(e) * log10_2) >> 64);

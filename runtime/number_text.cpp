@@ -30,23 +30,20 @@ constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
 constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 51;
 
-constexpr std::uint64_t powers_of_ten[] = {1,
-                                           10,
-                                           100,
-                                           1000,
-                                           10000,
-                                           100000,
-                                           1000000,
-                                           10000000,
-                                           100000000,
-                                           1000000000,
-                                           10000000000,
-                                           100000000000,
-                                           1000000000000,
-                                           10000000000000,
-                                           100000000000000,
-                                           1000000000000000,
-                                           10000000000000000};
+// 10^0 .. 10^16.
+struct PowersOfTen {
+    std::uint64_t values[17];
+};
+
+constexpr PowersOfTen make_powers_of_ten() {
+    PowersOfTen table{};
+    table.values[0] = 1;
+    for (int i = 1; i < 17; ++i)
+        table.values[i] = table.values[i - 1] * 10;
+    return table;
+}
+
+constexpr PowersOfTen ten_to = make_powers_of_ten();
 
 // "00" "01" ... "99": two digits per lookup.
 struct DigitPairs {
@@ -67,7 +64,7 @@ constexpr DigitPairs digit_pairs = make_digit_pairs();
 // For values below 10^16.
 int decimal_length(std::uint64_t value) {
     int length = 1;
-    while (length < 16 && value >= powers_of_ten[length])
+    while (length < 16 && value >= ten_to.values[length])
         ++length;
     return length;
 }
@@ -115,12 +112,12 @@ std::string_view not_finite_text(std::uint64_t fraction) {
 // zeros. It works on the digits of step 2, not on the exact value.
 template <int N>
 void shorten(DecimalDigits& decimal) {
-    constexpr std::uint64_t kept_unit = powers_of_ten[16 - N];
+    constexpr std::uint64_t kept_unit = ten_to.values[16 - N];
     std::uint64_t kept = decimal.digits / kept_unit;
     if ((decimal.digits / (kept_unit / 10)) % 10 >= 5) ++kept;
-    if (kept == powers_of_ten[N]) {
+    if (kept == ten_to.values[N]) {
         // A carry out of the first digit leaves "1".
-        kept = powers_of_ten[N - 1];
+        kept = ten_to.values[N - 1];
         ++decimal.point;
     }
     int count = N;
@@ -222,7 +219,7 @@ std::string_view format_number(double value, NumberKind kind) {
             write_digits(out, whole, length);
             return {start, std::size_t(out + length - start)};
         }
-        decimal = {sign, whole * powers_of_ten[16 - length], 16, length};
+        decimal = {sign, whole * ten_to.values[16 - length], 16, length};
     } else {
         // Step 2 for everything else.
         decimal = sixteen_digits(value);

@@ -1,5 +1,6 @@
 // The number text: the worked examples, the values that are not finite, printing through the
 // text output, and a property test against an exact oracle written plainly here.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -154,18 +155,21 @@ Sample make_sample() {
             add_with_neighbours(d, std::ldexp(double(w), -s), 1);
         }
     }
-    // Near the midpoints of 16 digits and near 16th digits of 4 followed by 5 (the second
-    // rounding), all through the exponent range; and the powers of ten with their neighbours.
+    // Nearest to decimal midpoints of 16 digits (16 digits and a 5), and to 15 digits, a 4 and
+    // a 5 (also the second rounding at the 15th digit), all through the exponent range.
     for (int i = 0; i < 30000; ++i) {
         char text[64];
         const int exponent = int(random() % 630) - 323;
-        const char* tail = i % 2 == 0 ? "5" : "45";
-        std::snprintf(text, sizeof text, "%llu%se%d",
-                      (unsigned long long)(1000000000000000u + random() % 9000000000000000u), tail,
-                      exponent);
+        const bool second_rounding = i % 2 != 0;
+        const std::uint64_t head = second_rounding
+                                       ? 100000000000000u + random() % 900000000000000u
+                                       : 1000000000000000u + random() % 9000000000000000u;
+        std::snprintf(text, sizeof text, "%llu%se%d", (unsigned long long)head,
+                      second_rounding ? "45" : "5", exponent);
         const double x = std::strtod(text, nullptr);
         if (std::isfinite(x) && x != 0) add_with_neighbours(d, x, 1);
     }
+    // The powers of ten and their neighbours.
     for (int k = -323; k <= 308; ++k) {
         add_with_neighbours(d, std::strtod(("1e" + std::to_string(k)).c_str(), nullptr), 3);
     }
