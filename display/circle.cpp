@@ -1,4 +1,11 @@
 // Circle outlines: the midpoint trace around the graphics point, clipped to the viewport.
+//
+// Each step of the trace yields one offset pair (x, y) and eight points: columns cx +- x and
+// cx +- y, each met by two of the rows cy +- x and cy +- y. Two loops do the work, chosen once per
+// call with the colour: one for circles whose bounding square lies inside the clip rectangle
+// (no test), one that tests every point. Both keep the rows as running pointers or offsets and
+// look up each column's byte and bit in a constant table, so a point costs one read and one
+// write of its raster byte.
 #include <cmath>
 
 #include "display/display_state.h"
@@ -6,13 +13,158 @@
 
 namespace {
 
+// The only graphics mode has a pixel aspect of 1.0 on both axes, which plots the outline
+// unscaled; a mode with a factor below 1.0 would need a scaled trace.
+static_assert(mode_640x480x2.aspect_horizontal >> 8 != 0 &&
+              mode_640x480x2.aspect_vertical >> 8 != 0);
+
 // Rounds the radius to the nearest integer, ties to even; anything that is not a whole number
-// from 0 to 32767 after rounding is an overflow.
+// from 0 to 32767 after rounding is an overflow. The sign bit has been tested.
 int round_radius(float radius) {
-    if (!std::isfinite(radius)) raise_error(error_overflow);
-    const float rounded = std::nearbyint(radius);  // the default rounding: nearest, ties to even
-    if (rounded > 32767.0f) raise_error(error_overflow);
-    return int(rounded);
+    if (!(radius < 32767.5f)) raise_error(error_overflow);  // also infinity and not-a-number
+    // Below 2^23 the sum keeps no fraction bits: the addition rounds to the nearest integer,
+    // ties to even, and the subtraction is exact.
+    return int((radius + 8388608.0f) - 8388608.0f);
+}
+
+// The byte within its row and the bit of every pixel column, in one array so that one pointer
+// reaches both: entry i is the byte, entry screen_width + i the mask. `reversed` holds the
+// columns from the right, so that columns c + i and c - i are both found with a growing index i.
+struct ColumnTable {
+    std::uint8_t entries[2 * screen_width];
+};
+
+constexpr ColumnTable make_column_table(bool reversed) {
+    ColumnTable table{};
+    for (int i = 0; i < screen_width; ++i) {
+        const int column = reversed ? screen_width - 1 - i : i;
+        table.entries[i] = std::uint8_t(column >> 3);
+        table.entries[screen_width + i] = std::uint8_t(0x80u >> (column & 7));
+    }
+    return table;
+}
+
+constexpr ColumnTable columns = make_column_table(false);
+constexpr ColumnTable columns_reversed = make_column_table(true);
+
+struct ColumnBits {
+    std::size_t byte;
+    std::uint8_t mask;
+};
+
+// The column `i` places from where `from` points.
+inline ColumnBits column_bits(const std::uint8_t* from, long i) {
+    return {from[i], from[screen_width + i]};
+}
+
+// Writes one pixel: `set` gives it the foreground, else the background.
+template <bool set>
+inline void plot(std::uint8_t* byte, std::uint8_t mask) {
+    const std::atomic_ref<std::uint8_t> ref(*byte);
+    const std::uint8_t old = ref.load(std::memory_order_relaxed);
+    ref.store(set ? std::uint8_t(old | mask) : std::uint8_t(old & ~mask),
+              std::memory_order_relaxed);
+}
+
+// Holds the loop's running values in registers as written. Without it GCC derives further
+// induction variables from them, runs out of registers and updates spilled copies on the stack
+// in every step, which costs stores, the scarcest thing in these loops.
+template <typename Value>
+inline void keep_in_register(Value& value) {
+    __asm__("" : "+r"(value));
+}
+
+template <typename... Values>
+inline void keep_in_registers(Values&... values) {
+    (keep_in_register(values), ...);
+}
+
+// One decision of the trace, from 2x and 2y as they were before the step: returns -1 when y
+// steps down (d >= 0, ties included), else 0, and advances d by 2(x - y) + 5 or 2x + 3.
+inline long decide(long& d, long two_x, long two_y) {
+    const long y_step = ~(d >> 63);
+    d += two_x + 3 + (y_step & (2 - two_y));
+    return y_step;
+}
+
+// The trace of a circle whose bounding square lies inside the clip rectangle, so inside the
+// screen.
+template <bool set>
+[[gnu::noinline]] void trace_inside(long cx, long cy, long r) {
+    const std::uint8_t* const right = columns.entries + cx;  // [i]: column cx + i
+    const std::uint8_t* const left = columns_reversed.entries + (screen_width - 1 - cx);  // cx - i
+    std::uint8_t* up_x = g_display.raster + cy * raster_row_bytes;  // row cy - x
+    std::uint8_t* down_x = up_x;                                    // row cy + x
+    std::uint8_t* up_y = up_x - r * raster_row_bytes;               // row cy - y
+    std::uint8_t* down_y = up_x + r * raster_row_bytes;             // row cy + y
+    long x = 0, y = r, d = 1 - r;
+    for (;;) {
+        keep_in_registers(up_x, down_x, up_y, down_y, x, y, d);
+        // The eight points, by column: cx + y, cx - y, cx + x, cx - x.
+        ColumnBits c = column_bits(right, y);
+        plot<set>(up_x + c.byte, c.mask);
+        plot<set>(down_x + c.byte, c.mask);
+        c = column_bits(left, y);
+        plot<set>(down_x + c.byte, c.mask);
+        plot<set>(up_x + c.byte, c.mask);
+        c = column_bits(right, x);
+        plot<set>(down_y + c.byte, c.mask);
+        plot<set>(up_y + c.byte, c.mask);
+        c = column_bits(left, x);
+        plot<set>(up_y + c.byte, c.mask);
+        plot<set>(down_y + c.byte, c.mask);
+        if (x >= y) break;
+        const long y_step = decide(d, 2 * x, 2 * y);
+        y += y_step;
+        const long rows = y_step & raster_row_bytes;
+        up_y += rows;
+        down_y -= rows;
+        ++x;
+        up_x -= raster_row_bytes;
+        down_x += raster_row_bytes;
+    }
+}
+
+// The trace with every point tested against the clip rectangle. Columns and rows are kept
+// relative to its top-left corner, rows in bytes: a point lies inside when its column, taken as
+// unsigned, is at most the width and its row at most the height.
+template <bool set>
+[[gnu::noinline]] void trace_clipped(long cx, long cy, long r, const Viewport& v) {
+    const long left = v.left, top = v.top;
+    const unsigned long width = unsigned(v.right - left);
+    const unsigned long height = unsigned(v.bottom - top) * raster_row_bytes;
+    std::uint8_t* const top_row = g_display.raster + top * raster_row_bytes;
+    const std::uint8_t* const column_at = columns.entries + left;
+    long plus_x = cx - left, minus_x = plus_x;  // columns cx + x, cx - x
+    long plus_y = plus_x + r, minus_y = plus_x - r;
+    long up_x = (cy - top) * raster_row_bytes, down_x = up_x;  // rows cy - x, cy + x
+    long up_y = up_x - r * raster_row_bytes, down_y = up_x + r * raster_row_bytes;
+    long d = 1 - r;
+    // A column and the two rows it meets in this step.
+    const auto column = [&](long c, long row_a, long row_b) {
+        if ((unsigned long)c > width) return;
+        const ColumnBits bits = column_bits(column_at, c);
+        if ((unsigned long)row_a <= height) plot<set>(top_row + (row_a + bits.byte), bits.mask);
+        if ((unsigned long)row_b <= height) plot<set>(top_row + (row_b + bits.byte), bits.mask);
+    };
+    for (;;) {
+        keep_in_registers(plus_x, minus_x, plus_y, minus_y, up_x, down_x, up_y, down_y, d);
+        column(plus_y, up_x, down_x);
+        column(minus_y, down_x, up_x);
+        column(plus_x, down_y, up_y);
+        column(minus_x, up_y, down_y);
+        if (plus_x >= plus_y) break;  // x >= y
+        const long y_step = decide(d, plus_x - minus_x, plus_y - minus_y);
+        plus_y += y_step;
+        minus_y -= y_step;
+        const long rows = y_step & raster_row_bytes;
+        up_y += rows;
+        down_y -= rows;
+        ++plus_x;
+        --minus_x;
+        up_x -= raster_row_bytes;
+        down_x += raster_row_bytes;
+    }
 }
 
 }  // namespace
@@ -25,35 +177,14 @@ void draw_circle(float radius, std::int16_t colour) {
     const int r = round_radius(radius);
     const ModeDescriptor& mode = *g_display.descriptor;
     const int value = colour == -1 ? mode.foreground_colour : colour;
-    const int pixel = (value & 0xFF) != 0 ? 1 : 0;
-    g_display.drawing_colour = pixel;
+    const bool set = (value & 0xFF) != 0;
+    g_display.drawing_colour = set ? 1 : 0;
 
     const Viewport& v = g_graphics.viewport;
     const int cx = centre.x, cy = centre.y;
-    const bool clip = !(cx - r >= v.left && cx + r <= v.right && cy - r >= v.top && cy + r <= v.bottom);
-    const auto plot = [&](int dx, int dy) {
-        const int px = cx + dx, py = cy + dy;
-        if (clip && !(v.left <= px && px <= v.right && v.top <= py && py <= v.bottom)) return;
-        set_pixel(px, py, pixel);
-    };
-
-    int x = 0, y = r, d = 1 - r;
-    for (;;) {
-        plot(+y, -x);
-        plot(-x, -y);
-        plot(-y, +x);
-        plot(+x, +y);
-        plot(+x, -y);
-        plot(-y, -x);
-        plot(-x, +y);
-        plot(+y, +x);
-        if (x >= y) break;
-        if (d >= 0) {
-            d += 2 * (x - y) + 5;
-            --y;
-        } else {
-            d += 2 * x + 3;
-        }
-        ++x;
+    if (cx - r >= v.left && cx + r <= v.right && cy - r >= v.top && cy + r <= v.bottom) {
+        set ? trace_inside<true>(cx, cy, r) : trace_inside<false>(cx, cy, r);
+    } else {
+        set ? trace_clipped<true>(cx, cy, r, v) : trace_clipped<false>(cx, cy, r, v);
     }
 }
