@@ -85,8 +85,11 @@ struct GraphicsState {
 extern Display g_display;
 extern GraphicsState g_graphics;
 
-// One-time set-up of the display, done by the first display operation of a run.
-void complete_display_set_up();
+// One-time set-up of the display, done by the first display operation of a run. The text
+// screen needs nothing prepared on this host, so the set-up is only its record.
+inline void complete_display_set_up() {
+    g_display.set_up = true;
+}
 
 inline std::uint8_t raster_load(std::size_t index) {
     return std::atomic_ref<std::uint8_t>(g_display.raster[index]).load(std::memory_order_relaxed);

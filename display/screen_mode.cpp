@@ -7,8 +7,6 @@
 Display g_display;
 GraphicsState g_graphics;
 
-void complete_display_set_up() { g_display.set_up = true; }
-
 void fill_pixel_rect(int left, int top, int right, int bottom, int pixel_value) {
     // Whole bytes in the middle of each row, masked bytes at the two ends.
     const int first_byte = left >> 3;
@@ -30,7 +28,9 @@ void fill_pixel_rect(int left, int top, int right, int bottom, int pixel_value) 
 
 namespace {
 
-bool mode_in_table(std::int16_t mode) { return mode == 0 || mode == 11 || mode == 12 || mode == 13; }
+bool mode_in_table(std::int16_t mode) {
+    return mode == 0 || mode == 11 || mode == 12 || mode == 13;
+}
 
 void leave_graphics_mode() {
     host_leave_graphics();
@@ -91,11 +91,21 @@ void restore_screen() {
     if (g_display.mode != 0) leave_graphics_mode();
 }
 
-std::int16_t display_mode() { return g_display.mode; }
-const std::uint8_t* display_raster() { return g_display.raster; }
-TextCursor text_cursor() { return g_display.cursor; }
-int drawing_colour() { return g_display.drawing_colour; }
-bool display_in_use() { return g_display.set_up; }
+std::int16_t display_mode() {
+    return g_display.mode;
+}
+const std::uint8_t* display_raster() {
+    return g_display.raster;
+}
+TextCursor text_cursor() {
+    return g_display.cursor;
+}
+int drawing_colour() {
+    return g_display.drawing_colour;
+}
+bool display_in_use() {
+    return g_display.set_up;
+}
 
 void reset_display_state() {
     g_display = Display{};

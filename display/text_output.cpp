@@ -23,14 +23,28 @@ void blank_text_rows(int first, int last) {
     fill_pixel_rect(0, (first - 1) * cell_height, screen_width - 1, last * cell_height - 1, 0);
 }
 
+// Stores one glyph into the cell whose top-left byte is `index`.
+inline void store_glyph(std::size_t index, const std::uint8_t* glyph) {
+#pragma GCC unroll 16
+    for (int line = 0; line < cell_height; ++line) {
+        raster_store(index + std::size_t(line) * raster_row_bytes, glyph[line]);
+    }
+}
+
+std::size_t cell_index(int row, int column) {
+    return std::size_t(row - 1) * cell_height * raster_row_bytes + std::size_t(column - 1);
+}
+
 // Draws printable codes straight into their cells, from the cursor up to column 80 at most.
 // Returns how many were drawn.
 std::size_t draw_printable_run(std::string_view text) {
     TextCursor& cursor = g_display.cursor;
-    std::size_t drawn = 0;
     const std::size_t room = std::size_t(g_display.columns + 1 - cursor.column);
-    while (drawn < text.size() && drawn < room && std::uint8_t(text[drawn]) >= 32) {
-        draw_cell(cursor.row, cursor.column + int(drawn), std::uint8_t(text[drawn]));
+    const std::size_t limit = text.size() < room ? text.size() : room;
+    const std::size_t first = cell_index(cursor.row, cursor.column);
+    std::size_t drawn = 0;
+    while (drawn < limit && std::uint8_t(text[drawn]) >= 32) {
+        store_glyph(first + drawn, glyph_of(std::uint8_t(text[drawn])));
         ++drawn;
     }
     cursor.column += int(drawn);
@@ -54,11 +68,7 @@ void clear_text_window() {
 void draw_cell(int row, int column, std::uint8_t code) {
     // The glyph rows are in the raster's own form, so each is one byte store; the ink is the
     // text colour 1 and everything else colour 0, which makes the cell opaque.
-    const std::uint8_t* glyph = glyph_of(code);
-    std::size_t index = std::size_t(row - 1) * cell_height * raster_row_bytes + std::size_t(column - 1);
-    for (int line = 0; line < cell_height; ++line, index += raster_row_bytes) {
-        raster_store(index, glyph[line]);
-    }
+    store_glyph(cell_index(row, column), glyph_of(code));
 }
 
 void new_line() {
@@ -76,13 +86,15 @@ void scroll_text_window() {
     const std::size_t row_span = std::size_t(cell_height) * raster_row_bytes;
     const std::size_t first = std::size_t(g_display.window.top - 1) * row_span;
     const std::size_t end = std::size_t(g_display.window.bottom) * row_span;
-    for (std::size_t i = first; i + row_span < end; ++i) raster_store(i, raster_load(i + row_span));
+    for (std::size_t i = first; i + row_span < end; ++i)
+        raster_store(i, raster_load(i + row_span));
     blank_text_rows(g_display.window.bottom, g_display.window.bottom);
 }
 
 void clear_bottom_line() {
     const int row = g_display.rows;
-    for (int column = 1; column <= g_display.columns; ++column) draw_cell(row, column, ' ');
+    for (int column = 1; column <= g_display.columns; ++column)
+        draw_cell(row, column, ' ');
 }
 
 void put_char(std::uint8_t code) {

@@ -1,0 +1,107 @@
+// The full-run harness: the whole benchmark on the test host (in memory, the real clock, the key
+// pressed once the result is shown), beside the circle-drawing load alone in the same binary.
+//
+// Usage: full_run [runs]   (default 5)
+// For each run it prints the interval the program measured and printed, and the time of the
+// 2,000,000 circles alone; then the medians and their ratio.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "benchmark/benchmark_run.h"
+#include "display/display.h"
+#include "platform/test_host.h"
+#include "runtime/numeric.h"
+#include "runtime/program.h"
+#include "tests/screen_text.h"
+
+namespace {
+
+void reset_everything() {
+    test_host_reset();
+    reset_display_state();
+    reset_program_state();
+    reset_random_state();
+}
+
+// The whole run; returns the result the program printed on row 4, in seconds.
+double timed_interval_of_whole_run() {
+    reset_everything();
+    test_host_use_real_clock();
+    test_host_script_wait_keys({0x2A});  // Shift, once the program waits
+    try {
+        program_start(BenchmarkRun);
+    } catch (const TestHostExit& end) {
+        if (end.status != 0) {
+            std::fprintf(stderr, "the run ended with status %d\n", end.status);
+            std::exit(1);
+        }
+    }
+    const std::string row = row_text(display_raster(), 4);
+    const std::string label = "Result: ";
+    if (row.rfind(label, 0) != 0) {
+        std::fprintf(stderr, "no result on row 4: \"%s\"\n", row.c_str());
+        std::exit(1);
+    }
+    return std::strtod(row.c_str() + label.size(), nullptr);
+}
+
+// The circles of the run alone: the same radii, colours, centre and viewport.
+double seconds_of_drawing_load() {
+    std::vector<std::int16_t> colours(2'000'000);
+    std::uint32_t seed = 327680;
+    for (auto& colour : colours) {
+        seed = (seed * 16598013u + 12820163u) & 0xFFFFFFu;
+        colour = std::int16_t(seed * 10u >> 24);
+    }
+    reset_everything();
+    set_screen_mode(11);
+    clear_screen();
+    set_viewport(1, 67, 639, 479, -1, -1, 0);
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t n = 0;
+    for (int pass = 0; pass < 2000; ++pass) {
+        for (int radius = 2; radius <= 501; ++radius) {
+            set_graphics_point(320, 190);
+            draw_circle(float(radius), colours[n++]);
+        }
+    }
+    for (int pass = 0; pass < 2000; ++pass) {
+        for (int radius = 501; radius >= 2; --radius) {
+            set_graphics_point(320, 190);
+            draw_circle(float(radius), colours[n++]);
+        }
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::vector<double> whole, load;
+    for (int run = 1; run <= runs; ++run) {
+        whole.push_back(timed_interval_of_whole_run());
+        load.push_back(seconds_of_drawing_load());
+        std::printf("run %d: timed interval %.4f s, drawing load alone %.4f s, ratio %.3f\n", run,
+                    whole.back(), load.back(), whole.back() / load.back());
+    }
+    const double whole_median = median(whole);
+    const double load_median = median(load);
+    std::printf("median timed interval %.4f s (%.1f ns a circle)\n", whole_median,
+                whole_median * 1e9 / 2e6);
+    std::printf("median drawing load alone %.4f s (%.1f ns a circle)\n", load_median,
+                load_median * 1e9 / 2e6);
+    std::printf("ratio %.3f\n", whole_median / load_median);
+}
