@@ -2,7 +2,6 @@
 // report with its place, the key prompt on the console, the start-up version check, and the key
 // watcher with the key wait.
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,11 +31,20 @@ Calls calls_after(std::size_t first) {
     raise_error(error_illegal_function_call);
 }
 
-// The place text of a report, "XXXX:XXXX", or "" when the report has no well-formed place.
+// The place text of a report, "XXXX:XXXX" in upper-case hexadecimal, or "" when the report has
+// no well-formed place.
 std::string place_of(const std::string& output) {
-    static const std::regex place(" at address ([0-9A-F]{4}:[0-9A-F]{4})\n");
-    std::smatch match;
-    return std::regex_search(output, match, place) ? match[1].str() : "";
+    const std::string marker = " at address ";
+    const std::size_t at = output.find(marker);
+    if (at == std::string::npos) return "";
+    const std::string place = output.substr(at + marker.size(), 10);
+    if (place.size() != 10 || place[4] != ':' || place[9] != '\n') return "";
+    for (const int i : {0, 1, 2, 3, 5, 6, 7, 8}) {
+        if (std::string_view("0123456789ABCDEF").find(place[i]) == std::string_view::npos) {
+            return "";
+        }
+    }
+    return place.substr(0, 9);
 }
 
 std::uint32_t place_value(const std::string& text) {

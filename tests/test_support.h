@@ -61,7 +61,10 @@ template <typename Body>
 ::testing::AssertionResult raises(std::uint16_t number, Body body) {
     const int status = test_host_run_to_exit(body);
     const std::string& out = test_host_record().output;
-    const std::string expected = "\n" + error_line(number) + " in module MORVEL7  at address ";
+    // Appended piece by piece: GCC 12 sees a false overlap in "\n" + std::string at -O3.
+    std::string expected = "\n";
+    expected += error_line(number);
+    expected += " in module MORVEL7  at address ";
     if (status != 255) return ::testing::AssertionFailure() << "status " << status;
     if (out.rfind(expected, 0) != 0) return ::testing::AssertionFailure() << "output: " << out;
     return ::testing::AssertionSuccess();

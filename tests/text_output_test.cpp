@@ -2,8 +2,6 @@
 // column 80, the new line and scrolling on rows 29 and 30, opaque cells and every control code.
 #include <string>
 
-// GCC 12 at -O3 sees a false overlap in the string concatenation of raises() once it is inlined.
-#pragma GCC diagnostic ignored "-Wrestrict"
 #include "display/display_state.h"
 #include "screen_text.h"
 #include "test_support.h"
