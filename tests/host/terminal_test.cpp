@@ -79,7 +79,7 @@ TEST(Terminal, KeysBeforeTheWaitDoNotEndIt) {
 }
 
 TEST(Terminal, EveryEndPutsTheSettingsBack) {
-    enum class End { close_early, close_in_wait, error, close_at_prompt, signal };
+    enum class End { close_early, close_in_wait, error, close_at_prompt, signal, server_gone };
     const struct {
         const char* name;
         const char* probe;
@@ -94,6 +94,7 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
         {"SIGTERM", "busy", End::signal, SIGTERM, -1},
         {"SIGHUP", "busy", End::signal, SIGHUP, -1},
         {"SIGQUIT", "busy", End::signal, SIGQUIT, -1},
+        {"display server gone", "busy", End::server_gone, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,6 +127,10 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
                 ASSERT_TRUE(wait_for_output(child, "running", 10));
                 kill(child.pid, c.signal_number);
                 break;
+            case End::server_gone:  // Xlib ends the process and says so on standard error
+                ASSERT_TRUE(wait_for_output(child, "running", 10));
+                stop_x_server(x.server);
+                break;
         }
         ASSERT_TRUE(wait_for_end(child, 20));
         if (c.status >= 0) {
@@ -136,7 +141,9 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
         if (c.end == End::close_early) {
             EXPECT_EQ(child.output, "running\r\n");
         }
-        EXPECT_EQ(child.errors, "");
+        if (c.end != End::server_gone) {
+            EXPECT_EQ(child.errors, "");
+        }
         EXPECT_TRUE(settings_as_found(child));
         finish(child);
     }
