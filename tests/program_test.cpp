@@ -3,6 +3,7 @@
 // watcher with the key wait.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.h"
