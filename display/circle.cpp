@@ -125,6 +125,16 @@ template <bool set>
     }
 }
 
+// Writes the pixel of column `c` in `row`. The column goes through a register first, so that the
+// table is read here, behind both tests, rather than once for both rows ahead of them: most tested
+// columns meet no visible row.
+template <bool set>
+inline void plot_in_row(std::uint8_t* row, const std::uint8_t* columns_from, long c) {
+    keep_in_register(c);
+    const ColumnBits bits = column_bits(columns_from, c);
+    plot<set>(row + bits.byte, bits.mask);
+}
+
 // The trace with every point tested against the clip rectangle. Columns and rows are kept
 // relative to its top-left corner, rows in bytes: a point lies inside when its column, taken as
 // unsigned, is at most the width and its row at most the height.
@@ -143,9 +153,8 @@ template <bool set>
     // A column and the two rows it meets in this step.
     const auto column = [&](long c, long row_a, long row_b) {
         if ((unsigned long)c > width) return;
-        const ColumnBits bits = column_bits(column_at, c);
-        if ((unsigned long)row_a <= height) plot<set>(top_row + (row_a + bits.byte), bits.mask);
-        if ((unsigned long)row_b <= height) plot<set>(top_row + (row_b + bits.byte), bits.mask);
+        if ((unsigned long)row_a <= height) plot_in_row<set>(top_row + row_a, column_at, c);
+        if ((unsigned long)row_b <= height) plot_in_row<set>(top_row + row_b, column_at, c);
     };
     for (;;) {
         keep_in_registers(plus_x, minus_x, plus_y, minus_y, up_x, down_x, up_y, down_y, d);
