@@ -15,6 +15,8 @@ add_library(zemblor_real_host OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/code_offset.cpp)
 target_link_libraries(zemblor_real_host PUBLIC SDL2::SDL2 Threads::Threads)
 
+# At the top of the build directory, where the scripts and the README run it.
 add_executable(morvel7 ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+set_target_properties(morvel7 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_libraries(morvel7 PRIVATE zemblor_real_host zemblor_benchmark zemblor_display
                       zemblor_runtime)

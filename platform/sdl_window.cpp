@@ -88,6 +88,7 @@ bool create_window() {
                                      screen_width * factor, screen_height * factor,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (screen.window == nullptr) return false;
+    SDL_SetWindowMinimumSize(screen.window, screen_width, screen_height);
     screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (screen.renderer == nullptr) screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
     if (screen.renderer == nullptr) return false;
