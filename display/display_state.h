@@ -107,5 +107,9 @@ inline void set_pixel(int x, int y, int pixel_value) {
     raster_store(index, pixel_value ? std::uint8_t(old | mask) : std::uint8_t(old & ~mask));
 }
 
+// take_graphics_point for a graphics operation: its errors are placed at `caller`, the return
+// address of the operation the program called.
+ScreenPoint take_graphics_point_for(const void* caller);
+
 // Fills the inclusive rectangle with a pixel value; the caller has clipped it to the screen.
 void fill_pixel_rect(int left, int top, int right, int bottom, int pixel_value);

@@ -59,15 +59,15 @@ void switch_to_640x480x2() {
 
 void set_screen_mode(std::optional<std::int16_t> mode) {
     complete_display_set_up();
-    if (!mode || !mode_in_table(*mode)) raise_error(error_illegal_function_call);
+    if (!mode || !mode_in_table(*mode)) RAISE_AT_CALLER(error_illegal_function_call);
     if (*mode == 0) {
         if (g_display.mode != 0) leave_graphics_mode();
         return;
     }
     // The screen shows two colours only: the 16- and 256-colour modes cannot be shown.
-    if (*mode != 11) raise_error(error_illegal_function_call);
+    if (*mode != 11) RAISE_AT_CALLER(error_illegal_function_call);
     if (g_display.mode == 11) return;
-    if (!host_enter_graphics(g_display.raster)) raise_error(error_illegal_function_call);
+    if (!host_enter_graphics(g_display.raster)) RAISE_AT_CALLER(error_illegal_function_call);
     switch_to_640x480x2();
 }
 

@@ -149,13 +149,13 @@ void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column)
     const auto byte_sized = [](std::optional<std::int16_t> value) {
         return !value || (*value >= 0 && *value <= 255);
     };
-    if (!byte_sized(row) || !byte_sized(column)) raise_error(error_illegal_function_call);
+    if (!byte_sized(row) || !byte_sized(column)) RAISE_AT_CALLER(error_illegal_function_call);
     if (row) {
         const bool in_window = *row >= 1 && *row <= g_display.window.bottom;
-        if (!in_window && *row != g_display.rows) raise_error(error_illegal_function_call);
+        if (!in_window && *row != g_display.rows) RAISE_AT_CALLER(error_illegal_function_call);
     }
     if (column && (*column < 1 || *column > g_display.columns)) {
-        raise_error(error_illegal_function_call);
+        RAISE_AT_CALLER(error_illegal_function_call);
     }
     if (row) g_display.cursor.row = *row;
     if (column) g_display.cursor.column = *column;

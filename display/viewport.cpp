@@ -7,10 +7,14 @@
 
 namespace {
 
-Viewport& viewport() { return g_graphics.viewport; }
+Viewport& viewport() {
+    return g_graphics.viewport;
+}
 
 // A colour value's pixel in the two-colour mode: background when its low 8 bits are zero.
-int pixel_of_colour(std::int16_t colour) { return (colour & 0xFF) != 0 ? 1 : 0; }
+int pixel_of_colour(std::int16_t colour) {
+    return (colour & 0xFF) != 0 ? 1 : 0;
+}
 
 // The graphics cursor goes to the centre of the coordinate space: the viewport itself in the
 // relative form, the whole screen otherwise.
@@ -25,15 +29,15 @@ void centre_graphics_cursor() {
 }
 
 // Orders two corner coordinates as unsigned 16-bit values and checks the larger against the
-// last pixel, so a negative corner fails as a huge one.
-void order_bounds(std::int16_t a, std::int16_t b, std::int16_t max, std::int16_t& low,
+// last pixel, so a negative corner fails as a huge one. Returns false for unusable corners.
+bool order_bounds(std::int16_t a, std::int16_t b, std::int16_t max, std::int16_t& low,
                   std::int16_t& high) {
-    if (a == b) raise_error(error_illegal_function_call);
     const std::uint16_t ua = std::uint16_t(a);
     const std::uint16_t ub = std::uint16_t(b);
-    if (std::max(ua, ub) > std::uint16_t(max)) raise_error(error_illegal_function_call);
+    if (a == b || std::max(ua, ub) > std::uint16_t(max)) return false;
     low = std::int16_t(std::min(ua, ub));
     high = std::int16_t(std::max(ua, ub));
+    return true;
 }
 
 void draw_clipped_row(int y, int x1, int x2, int pixel) {
@@ -82,12 +86,16 @@ void reset_viewport() {
 
 void set_viewport(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                   std::int16_t fill, std::int16_t border, std::int16_t screen_coordinates) {
-    if (g_display.descriptor == nullptr) raise_error(error_illegal_function_call);
+    if (g_display.descriptor == nullptr) RAISE_AT_CALLER(error_illegal_function_call);
     complete_display_set_up();
     reset_viewport();
     Viewport& v = viewport();
-    order_bounds(y1, y2, v.max_y, v.top, v.bottom);
-    order_bounds(x1, x2, v.max_x, v.left, v.right);
+    if (!order_bounds(y1, y2, v.max_y, v.top, v.bottom)) {
+        RAISE_AT_CALLER(error_illegal_function_call);
+    }
+    if (!order_bounds(x1, x2, v.max_x, v.left, v.right)) {
+        RAISE_AT_CALLER(error_illegal_function_call);
+    }
     v.screen_coordinates = screen_coordinates != 0;
     if (!v.screen_coordinates) {
         v.origin_x = v.left;
@@ -105,18 +113,24 @@ void fill_viewport(std::int16_t colour) {
     centre_graphics_cursor();
 }
 
-void set_graphics_point(std::int16_t x, std::int16_t y) { g_graphics.pending = {true, x, y}; }
+void set_graphics_point(std::int16_t x, std::int16_t y) {
+    g_graphics.pending = {true, x, y};
+}
 
 ScreenPoint take_graphics_point() {
+    return take_graphics_point_for(__builtin_return_address(0));
+}
+
+ScreenPoint take_graphics_point_for(const void* caller) {
     // The text state is refused first, also when no point is pending, so that no graphics
     // operation ever draws into the raster of a mode that is not shown.
-    if (g_display.descriptor == nullptr) raise_error(error_illegal_function_call);
+    if (g_display.descriptor == nullptr) raise_error_from(error_illegal_function_call, caller);
     PendingPoint& pending = g_graphics.pending;
     if (!pending.present) return g_graphics.cursor;
     const int x = pending.x + viewport().origin_x;
     const int y = pending.y + viewport().origin_y;
     if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX) {
-        raise_error(error_overflow);
+        raise_error_from(error_overflow, caller);
     }
     g_graphics.cursor = {std::int16_t(x), std::int16_t(y)};
     pending.present = false;
@@ -128,10 +142,12 @@ bool point_in_viewport(std::int16_t x, std::int16_t y) {
     return v.left <= x && x <= v.right && v.top <= y && y <= v.bottom;
 }
 
-ScreenPoint graphics_cursor() { return g_graphics.cursor; }
+ScreenPoint graphics_cursor() {
+    return g_graphics.cursor;
+}
 
 ViewportInfo viewport_info() {
     const Viewport& v = viewport();
-    return {v.active, v.screen_coordinates, v.left, v.top, v.right, v.bottom, v.origin_x,
-            v.origin_y};
+    return {v.active, v.screen_coordinates, v.left,    v.top, v.right,
+            v.bottom, v.origin_x,           v.origin_y};
 }

@@ -9,8 +9,8 @@
 namespace {
 
 struct ProgramState {
-    std::uint16_t error_number = 0;  // 0 unless a run-time error is being reported
-    std::uint8_t exit_status = 0;    // 0, or 255 once a run-time error is reported
+    std::uint16_t error_number = 0;            // 0 unless a run-time error is being reported
+    std::uint8_t exit_status = 0;              // 0, or 255 once a run-time error is reported
     std::atomic<bool> key_wait_active{false};  // set by wait_for_key, cleared by the watcher
     bool input_is_console = false;
     bool output_is_console = false;
@@ -31,7 +31,9 @@ constexpr ScanCode scan_num_lock = 0x45;
 constexpr ScanCode scan_scroll_lock = 0x46;
 constexpr ScanCode key_up_bit = 0x80;
 
-void write(std::string_view text) { host_write_output(text.data(), text.size()); }
+void write(std::string_view text) {
+    host_write_output(text.data(), text.size());
+}
 
 std::string_view message_of(std::uint16_t number) {
     switch (number) {
@@ -84,7 +86,9 @@ void install_key_watcher() {
     host_exit(state.exit_status);
 }
 
-void fault_to_error(std::uint16_t number, std::uint32_t place) { raise_error_at(number, place); }
+void fault_to_error(std::uint16_t number, std::uint32_t place) {
+    raise_error_at(number, place);
+}
 
 [[noreturn]] void fatal_start_up_report() {
     write("\nrun-time error R6004\n- MS-DOS 2.10 or later required");
@@ -144,6 +148,10 @@ void end_program() {
 
 [[gnu::noinline]] void raise_error(std::uint16_t number) {
     raise_error_at(number, host_code_offset(__builtin_return_address(0)));
+}
+
+void raise_error_from(std::uint16_t number, const void* return_address) {
+    raise_error_at(number, host_code_offset(return_address));
 }
 
 void raise_error_at(std::uint16_t number, std::uint32_t place) {

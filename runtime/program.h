@@ -32,6 +32,12 @@ void wait_for_key();
 [[noreturn]] void raise_error(std::uint16_t number);
 // The same with the place given: a code offset from the executable's load base.
 [[noreturn]] void raise_error_at(std::uint16_t number, std::uint32_t place);
+// Reports error `number` at the failing call of a service: a service passes its own return
+// address (__builtin_return_address(0), taken in its own body), so the place is the caller's
+// code just after the call that failed, and each call site has a place of its own.
+[[noreturn]] void raise_error_from(std::uint16_t number, const void* return_address);
+// Raises `number` at the failing call of the service in whose own body it stands.
+#define RAISE_AT_CALLER(number) raise_error_from((number), __builtin_return_address(0))
 
 // The key watcher installed by program_start.
 KeyDisposition key_watcher(ScanCode code);
