@@ -7,6 +7,7 @@
 // look up each column's byte and bit in a constant table, so a point costs one read and one
 // write of its raster byte.
 #include <cmath>
+#include <limits>
 
 #include "display/display_state.h"
 #include "runtime/program.h"
@@ -52,7 +53,7 @@ struct ColumnBits {
     std::uint8_t mask;
 };
 
-// The column `i` places from where `from` points.
+// The byte and mask of the column `i` places on from the one at `from`.
 inline ColumnBits column_bits(const std::uint8_t* from, long i) {
     return {from[i], from[screen_width + i]};
 }
@@ -66,9 +67,9 @@ inline void plot(std::uint8_t* byte, std::uint8_t mask) {
               std::memory_order_relaxed);
 }
 
-// Holds the loop's running values in registers as written. Without it GCC derives further
+// Holds a loop's running values in registers as written. Without it GCC derives further
 // induction variables from them, runs out of registers and updates spilled copies on the stack
-// in every step, which costs stores, the scarcest thing in these loops.
+// in every step: stores, which are what these loops are short of.
 template <typename Value>
 inline void keep_in_register(Value& value) {
     __asm__("" : "+r"(value));
@@ -82,7 +83,7 @@ inline void keep_in_registers(Values&... values) {
 // One decision of the trace, from 2x and 2y as they were before the step: returns -1 when y
 // steps down (d >= 0, ties included), else 0, and advances d by 2(x - y) + 5 or 2x + 3.
 inline long decide(long& d, long two_x, long two_y) {
-    const long y_step = ~(d >> 63);
+    const long y_step = ~(d >> std::numeric_limits<long>::digits);  // the sign bit, spread
     d += two_x + 3 + (y_step & (2 - two_y));
     return y_step;
 }
@@ -91,8 +92,9 @@ inline long decide(long& d, long two_x, long two_y) {
 // screen.
 template <bool set>
 [[gnu::noinline]] void trace_inside(long cx, long cy, long r) {
-    const std::uint8_t* const right = columns.entries + cx;  // [i]: column cx + i
-    const std::uint8_t* const left = columns_reversed.entries + (screen_width - 1 - cx);  // cx - i
+    // Entry i: the column cx + i in the first, cx - i in the second.
+    const std::uint8_t* const rightward = columns.entries + cx;
+    const std::uint8_t* const leftward = columns_reversed.entries + (screen_width - 1 - cx);
     std::uint8_t* up_x = g_display.raster + cy * raster_row_bytes;  // row cy - x
     std::uint8_t* down_x = up_x;                                    // row cy + x
     std::uint8_t* up_y = up_x - r * raster_row_bytes;               // row cy - y
@@ -101,16 +103,16 @@ template <bool set>
     for (;;) {
         keep_in_registers(up_x, down_x, up_y, down_y, x, y, d);
         // The eight points, by column: cx + y, cx - y, cx + x, cx - x.
-        ColumnBits c = column_bits(right, y);
+        ColumnBits c = column_bits(rightward, y);
         plot<set>(up_x + c.byte, c.mask);
         plot<set>(down_x + c.byte, c.mask);
-        c = column_bits(left, y);
+        c = column_bits(leftward, y);
         plot<set>(down_x + c.byte, c.mask);
         plot<set>(up_x + c.byte, c.mask);
-        c = column_bits(right, x);
+        c = column_bits(rightward, x);
         plot<set>(down_y + c.byte, c.mask);
         plot<set>(up_y + c.byte, c.mask);
-        c = column_bits(left, x);
+        c = column_bits(leftward, x);
         plot<set>(up_y + c.byte, c.mask);
         plot<set>(down_y + c.byte, c.mask);
         if (x >= y) break;
@@ -126,8 +128,8 @@ template <bool set>
 }
 
 // Writes the pixel of column `c` in `row`. The column goes through a register first, so that the
-// table is read here, behind both tests, rather than once for both rows ahead of them: most tested
-// columns meet no visible row.
+// table is read here, behind both of the point's tests, and not once for both rows ahead of the
+// row tests, where it is read in vain whenever neither row is visible.
 template <bool set>
 inline void plot_in_row(std::uint8_t* row, const std::uint8_t* columns_from, long c) {
     keep_in_register(c);

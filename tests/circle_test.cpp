@@ -191,6 +191,13 @@ TEST_F(Fresh, CircleErrorsOfTheCentre) {
         draw_circle(10.0f, 1);
     }));
     EXPECT_EQ(lit_pixels(), 0);
+    // The centre is taken before the colour is checked.
+    reset_everything();
+    set_up_run_screen();
+    EXPECT_TRUE(raises(6, [] {
+        set_graphics_point(INT16_MAX, 0);
+        draw_circle(10.0f, -2);
+    }));
 }
 
 TEST_F(Fresh, CircleAroundTheGraphicsCursorWithoutAPoint) {
@@ -300,6 +307,16 @@ TEST_F(Fresh, CircleRasterMatchesPlainTraceElsewhere) {
     };
     for (const Scene& s : scenes)
         compare_scene(s);
+}
+
+TEST_F(Fresh, CircleRadiusJustBelowTheLimitIsDrawnAs32767) {
+    set_screen_mode(11);  // cleared, no viewport
+    std::vector<std::uint8_t> expected(display_raster(), display_raster() + raster_bytes);
+    trace_into(expected, -32467, 257, 32767, 1, {0, 0, 639, 479});
+    set_graphics_point(-32467, 257);
+    draw_circle(std::nextafter(32767.5f, 0.0f), 1);
+    EXPECT_GT(lit_pixels(), 0);
+    EXPECT_EQ(std::memcmp(expected.data(), display_raster(), raster_bytes), 0);
 }
 
 }  // namespace
