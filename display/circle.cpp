@@ -20,9 +20,10 @@ static_assert(mode_640x480x2.aspect_horizontal >> 8 != 0 &&
               mode_640x480x2.aspect_vertical >> 8 != 0);
 
 // Rounds the radius to the nearest integer, ties to even; anything that is not a whole number
-// from 0 to 32767 after rounding is an overflow. The sign bit has been tested.
-int round_radius(float radius) {
-    if (!(radius < 32767.5f)) raise_error(error_overflow);  // also infinity and not-a-number
+// from 0 to 32767 after rounding is an overflow, placed at `caller`. The sign bit has been tested.
+int round_radius(float radius, const void* caller) {
+    // Also infinity and not-a-number.
+    if (!(radius < 32767.5f)) raise_error_from(error_overflow, caller);
     // Below 2^23 the sum keeps no fraction bits: the addition rounds to the nearest integer,
     // ties to even, and the subtraction is exact.
     return int((radius + 8388608.0f) - 8388608.0f);
@@ -181,11 +182,12 @@ template <bool set>
 }  // namespace
 
 void draw_circle(float radius, std::int16_t colour) {
+    const void* const caller = __builtin_return_address(0);  // where errors are placed
     complete_display_set_up();
-    const ScreenPoint centre = take_graphics_point();
-    if (colour < -1) raise_error(error_illegal_function_call);
-    if (std::signbit(radius)) raise_error(error_illegal_function_call);
-    const int r = round_radius(radius);
+    const ScreenPoint centre = take_graphics_point_for(caller);
+    if (colour < -1) raise_error_from(error_illegal_function_call, caller);
+    if (std::signbit(radius)) raise_error_from(error_illegal_function_call, caller);
+    const int r = round_radius(radius, caller);
     const ModeDescriptor& mode = *g_display.descriptor;
     const int value = colour == -1 ? mode.foreground_colour : colour;
     const bool set = (value & 0xFF) != 0;
