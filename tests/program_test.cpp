@@ -2,6 +2,7 @@
 // report with its place, the key prompt on the console, the start-up version check, and the key
 // watcher with the key wait.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,6 +241,59 @@ TEST_F(Fresh, PlaceIdentifiesTheCallAndRepeatsOnEveryRun) {
     const std::uint32_t caller = host_code_offset(reinterpret_cast<const void*>(&fail_here));
     EXPECT_GT(place_value(first), caller);
     EXPECT_LT(place_value(first), caller + 4096);
+}
+
+// A service that refuses its arguments names the program's call of the service, so that each
+// call site has its own place. The empty statement after each call keeps it a real call rather
+// than a jump.
+#define NOT_A_TAIL_CALL asm volatile("" ::: "memory")
+[[gnu::noinline]] void bad_mode() {
+    set_screen_mode(5);
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void bad_locate() {
+    locate(0, 1);
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void bad_viewport() {
+    set_screen_mode(11);
+    set_viewport(1, 1, 1, 9, -1, -1, 0);
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void bad_point() {
+    set_screen_mode(11);
+    set_viewport(1, 67, 639, 479, -1, -1, 0);
+    set_graphics_point(32767, 0);
+    take_graphics_point();
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void bad_circle() {
+    set_screen_mode(11);
+    draw_circle(-1.0f, 1);
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void bad_circle_centre() {
+    draw_circle(1.0f, 1);
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void bad_rounding() {
+    round_to_int(40000.0);
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void bad_comparison() {
+    compare_values(std::nan(""), 1.0);
+    NOT_A_TAIL_CALL;
+}
+
+TEST_F(Fresh, FailingServicePlacesTheErrorAtItsCaller) {
+    for (void (*const caller)() : {bad_mode, bad_locate, bad_viewport, bad_point, bad_circle,
+                                   bad_circle_centre, bad_rounding, bad_comparison}) {
+        const std::string place = place_of(run_failing(caller));
+        ASSERT_NE(place, "");
+        const std::uint32_t start = host_code_offset(reinterpret_cast<const void*>(caller));
+        EXPECT_GT(place_value(place), start) << place;
+        EXPECT_LT(place_value(place), start + 256) << place;
+    }
 }
 
 TEST_F(Fresh, DisplayThatCannotShowTheModeLeavesTheReportOnTheTextScreen) {
