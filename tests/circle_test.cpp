@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-// GCC 12 at -O3 sees a false overlap in the string concatenation of raises() once it is inlined.
-#pragma GCC diagnostic ignored "-Wrestrict"
 #include "test_support.h"
 
 namespace {
