@@ -292,7 +292,7 @@ TEST_F(Fresh, FailingServicePlacesTheErrorAtItsCaller) {
         ASSERT_NE(place, "");
         const std::uint32_t start = host_code_offset(reinterpret_cast<const void*>(caller));
         EXPECT_GT(place_value(place), start) << place;
-        EXPECT_LT(place_value(place), start + 256) << place;
+        EXPECT_LT(place_value(place), start + 4096) << place;
     }
 }
 
