@@ -7,11 +7,26 @@
 #include "runtime/numeric.h"
 #include "runtime/program.h"
 
+namespace {
+
+// Below `whole_from` in magnitude a value's truncation fits the integer type and is exact; from
+// there up every value of the kind is already whole (as are infinities, and NaN passes through).
+// No library call: the colour of every circle is floored.
+template <typename Real, typename Integer, Real whole_from>
+Real floor_exactly(Real x) {
+    if (!(x < whole_from && x > -whole_from)) return x;
+    const Real truncated = Real(Integer(x));
+    if (truncated > x) return truncated - Real(1);
+    return truncated == x ? x : truncated;  // x itself keeps the sign of a zero
+}
+
+}  // namespace
+
 float floor_value(float x) {
-    return std::floor(x);
+    return floor_exactly<float, std::int32_t, 0x1p23f>(x);
 }
 double floor_value(double x) {
-    return std::floor(x);
+    return floor_exactly<double, std::int64_t, 0x1p52>(x);
 }
 long double floor_value(long double x) {
     return std::floor(x);
@@ -21,7 +36,7 @@ std::int16_t round_to_int(double x) {
     if (std::isnan(x)) RAISE_AT_CALLER(error_overflow);
     // Outside this open window the rounded value is out of range whatever the fraction.
     if (!(x > -32769.0 && x < 32768.0)) RAISE_AT_CALLER(error_overflow);
-    const double below = std::floor(x);
+    const double below = floor_value(x);
     // Exact: |x| < 2^16, so x - floor(x) needs no more than the 53 bits of x.
     const double fraction = x - below;
     auto whole = std::int32_t(below);
