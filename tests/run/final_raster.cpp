@@ -1,0 +1,20 @@
+// Writes the raster that a whole benchmark run leaves on the test host (38,400 bytes, the
+// display's 1-bit form) to standard output: what the real window must show at the end, but for
+// the result on text row 4, which depends on the clock.
+#include <cstdio>
+
+#include "benchmark/benchmark_run.h"
+#include "display/display.h"
+#include "platform/test_host.h"
+#include "runtime/program.h"
+
+int main() {
+    test_host_script_wait_keys({0x2A});  // Shift, once the result is shown
+    const int status = test_host_run_to_exit([] { program_start(BenchmarkRun); });
+    if (status != 0) {
+        std::fprintf(stderr, "the run ended with status %d\n", status);
+        return 1;
+    }
+    if (std::fwrite(display_raster(), 1, raster_bytes, stdout) != raster_bytes) return 1;
+    return 0;
+}
