@@ -134,9 +134,9 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
         }
         ASSERT_TRUE(wait_for_end(child, 20));
         if (c.status >= 0) {
-            EXPECT_EQ(exit_status(child), c.status);
+            EXPECT_EQ(exit_status(child), c.status) << child.errors;
         } else {
-            EXPECT_EQ(end_signal(child), c.signal_number);
+            EXPECT_EQ(end_signal(child), c.signal_number) << child.errors;
         }
         if (c.end == End::close_early) {
             EXPECT_EQ(child.output, "running\r\n");
