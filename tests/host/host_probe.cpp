@@ -51,11 +51,11 @@ void busy() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// A second of work before the one wait: keys pressed during it must not end the wait.
+// Two seconds of work before the one wait: keys pressed during it must not end the wait.
 void late_wait() {
     open_screen("Late wait");
     say("running\n");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     say("waiting 1\n");
     wait_for_key();
     end_program();

@@ -64,10 +64,12 @@ TEST(Terminal, KeysBeforeTheWaitDoNotEndIt) {
     ScopedXServer x(1600, 1200);
     ASSERT_FALSE(x.server.display.empty());
     Child child = launch(on_terminal({probe_path(), "late_wait"}, &x.server));
-    ASSERT_TRUE(wait_for_output(child, "running", 30)) << child.output << child.errors;
-    ASSERT_NE(find_window(x.server, 10), 0u);
+    ASSERT_NE(find_window(x.server, 30), 0u) << child.output << child.errors;
+    ASSERT_TRUE(wait_for_output(child, "running", 10));
     type_into(child, "a");
     ASSERT_TRUE(run_tool(x.server, {"/usr/bin/xdotool", "key", "b"}));
+    pump(child, 0);
+    ASSERT_EQ(child.output.find("waiting 1"), std::string::npos) << "too late to tell";
     ASSERT_TRUE(wait_for_output(child, "waiting 1", 10));
     pump(child, 300);
     ASSERT_TRUE(running(child)) << "a key from before the wait ended it";

@@ -117,10 +117,11 @@ TEST(Window, EveryKeyGoingDownEndsAWaitAndAKeyGoingUpDoesNot) {
     ASSERT_TRUE(wait_for_output(child, "waiting 1\n", 30)) << child.output << child.errors;
     ASSERT_NE(find_window(x.server, 10), 0u);
 
-    // Held down before the second wait began, let go during it: that does not end it.
-    ASSERT_TRUE(key(x.server, "keydown", "x"));
+    // Held down before the second wait began, let go during it: that does not end it. (Shift,
+    // because it does not repeat while held, however slowly the test runs.)
+    ASSERT_TRUE(key(x.server, "keydown", "shift"));
     ASSERT_TRUE(wait_for_output(child, "waiting 2\n", 10));
-    ASSERT_TRUE(key(x.server, "keyup", "x"));
+    ASSERT_TRUE(key(x.server, "keyup", "shift"));
     pump(child, 400);
     EXPECT_EQ(child.output.find("waiting 3\n"), std::string::npos) << "a key going up counted";
 
@@ -134,6 +135,21 @@ TEST(Window, EveryKeyGoingDownEndsAWaitAndAKeyGoingUpDoesNot) {
     ASSERT_TRUE(wait_for_end(child, 10));
     EXPECT_EQ(exit_status(child), 0);
     EXPECT_EQ(child.errors, "");
+    finish(child);
+}
+
+TEST(Window, TheRepeatOfAHeldKeyEndsAWait) {
+    ScopedXServer x(1600, 1200);
+    ASSERT_FALSE(x.server.display.empty());
+    Child child = launch({.argv = {probe_path(), "waits", "2"}, .display = x.server.display});
+    ASSERT_TRUE(wait_for_output(child, "waiting 1\n", 30)) << child.output << child.errors;
+    ASSERT_NE(find_window(x.server, 10), 0u);
+    ASSERT_TRUE(key(x.server, "keydown", "a"));
+    ASSERT_TRUE(wait_for_output(child, "waiting 2\n", 10));
+    const bool ended = wait_for_end(child, 10);  // the server repeats the held key
+    key(x.server, "keyup", "a");
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(exit_status(child), 0);
     finish(child);
 }
 
