@@ -29,7 +29,7 @@ struct Mailbox {
 Mailbox mailbox;
 thread_local bool is_program_thread = false;
 
-// How long the main thread sleeps between looks at the terminal while no window is open.
+// The longest the main thread waits before it looks at the mailbox and the terminal again.
 constexpr int idle_wait_ms = 16;
 
 bool ask_main_thread(Request request, std::uint8_t* raster, std::uint8_t status) {
