@@ -84,9 +84,10 @@ void set_hints() {
 
 bool create_window() {
     const int factor = default_factor();
-    screen.window = SDL_CreateWindow("Zemblor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     screen_width * factor, screen_height * factor,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    screen.window =
+        SDL_CreateWindow("Zemblor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         screen_width * factor, screen_height * factor,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (screen.window == nullptr) return false;
     SDL_SetWindowMinimumSize(screen.window, screen_width, screen_height);
     screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -201,6 +202,9 @@ bool window_open(std::uint8_t* raster) {
     // The final wait has no time limit: the screen saver may come on during it.
     SDL_EnableScreenSaver();
     SDL_StopTextInput();
+    // Shown only now: a GL renderer makes SDL create the window afresh, and the user should
+    // see the one window that stays.
+    SDL_ShowWindow(screen.window);
     SDL_RaiseWindow(screen.window);
     screen.raster = raster;
     screen.texture_stale = true;

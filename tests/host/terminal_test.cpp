@@ -101,7 +101,7 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedXServer x(1600, 1200);
-        ASSERT_FALSE(x.server.display.empty());
+        ASSERT_FALSE(x.server.display.empty()) << "Xvfb did not start";
         Child child = launch(on_terminal({probe_path(), c.probe, "1"}, &x.server));
         const unsigned long window = find_window(x.server, 30);
         ASSERT_NE(window, 0u) << child.output << child.errors;
@@ -123,6 +123,7 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
                 break;
             case End::close_at_prompt:
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 10));
+                pump(child, 200);  // the prompt is written just before the read begins
                 close_window(x.server, window);
                 break;
             case End::signal:
@@ -134,7 +135,7 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
                 stop_x_server(x.server);
                 break;
         }
-        ASSERT_TRUE(wait_for_end(child, 20));
+        ASSERT_TRUE(wait_for_end(child, 20)) << "still running: " << child.output << child.errors;
         if (c.status >= 0) {
             EXPECT_EQ(exit_status(child), c.status) << child.errors;
         } else {
