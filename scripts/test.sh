@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs what is missing, then builds and runs the whole test suite twice: optimised with
-# warnings as errors (every test, the real program under Xvfb included), and with
-# AddressSanitizer and UndefinedBehaviorSanitizer (the tests on the test host).
+# Installs what is missing, then builds and runs the whole test suite three times: optimised with
+# warnings as errors (every test, the real program under Xvfb included); with AddressSanitizer
+# and UndefinedBehaviorSanitizer (the tests on the test host); and with ThreadSanitizer (the
+# tests of the real window and terminal, whose two threads share the raster).
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/setup-debian.sh
@@ -15,3 +16,8 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBLOR_WERROR=
     -DZEMBLOR_SANITIZE=ON -DZEMBLOR_SDL_HOST=OFF -DZEMBLOR_BENCHMARKS=OFF >/dev/null
 cmake --build build/sanitize --parallel "$jobs"
 ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
+
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMBLOR_WERROR=ON \
+    -DZEMBLOR_TSAN=ON -DZEMBLOR_BENCHMARKS=OFF >/dev/null
+cmake --build build/tsan --parallel "$jobs" --target zemblor_host_tests
+ctest --test-dir build/tsan -L host --output-on-failure --parallel "$jobs"
