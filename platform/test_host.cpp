@@ -53,40 +53,62 @@ KeyDisposition deliver(ScanCode code) {
 
 }  // namespace
 
-void test_host_reset() { host = TestHostState{}; }
+void test_host_reset() {
+    host = TestHostState{};
+}
 
-const TestHostRecord& test_host_record() { return host.record; }
+const TestHostRecord& test_host_record() {
+    return host.record;
+}
 
 void test_host_set_consoles(bool input_is_console, bool output_is_console) {
     host.input_is_console = input_is_console;
     host.output_is_console = output_is_console;
 }
 
-void test_host_set_os_version(HostVersion version) { host.version = version; }
+void test_host_set_os_version(HostVersion version) {
+    host.version = version;
+}
 
-void test_host_set_graphics_available(bool available) { host.graphics_available = available; }
+void test_host_set_graphics_available(bool available) {
+    host.graphics_available = available;
+}
 
-void test_host_set_break_checking(bool on) { host.record.break_checking = on; }
+void test_host_set_break_checking(bool on) {
+    host.record.break_checking = on;
+}
 
-void test_host_log_details(bool on) { host.log_details = on; }
+void test_host_log_details(bool on) {
+    host.log_details = on;
+}
 
-void test_host_on_call(void (*observer)(const char* name)) { host.call_observer = observer; }
+void test_host_on_call(void (*observer)(const char* name)) {
+    host.call_observer = observer;
+}
 
 void test_host_queue_clock(const std::vector<ClockReading>& readings) {
     host.clock_queue.insert(host.clock_queue.end(), readings.begin(), readings.end());
 }
 
-void test_host_use_real_clock() { host.real_clock = true; }
+void test_host_use_real_clock() {
+    host.real_clock = true;
+}
 
-void test_host_on_clock_read(void (*observer)()) { host.clock_observer = observer; }
+void test_host_on_clock_read(void (*observer)()) {
+    host.clock_observer = observer;
+}
 
-KeyDisposition test_host_key_event(ScanCode code) { return deliver(code); }
+KeyDisposition test_host_key_event(ScanCode code) {
+    return deliver(code);
+}
 
 void test_host_script_wait_keys(const std::vector<ScanCode>& codes) {
     host.wait_keys.insert(host.wait_keys.end(), codes.begin(), codes.end());
 }
 
-std::size_t test_host_scripted_keys_left() { return host.wait_keys.size(); }
+std::size_t test_host_scripted_keys_left() {
+    return host.wait_keys.size();
+}
 
 void test_host_fault(std::uint16_t error_number, std::uint32_t place) {
     if (host.fault_handler != nullptr) host.fault_handler(error_number, place);
@@ -106,7 +128,9 @@ void host_leave_graphics() {
     host.record.graphics_shown = false;
 }
 
-void host_sound_bell() { ++host.record.bells; }
+void host_sound_bell() {
+    ++host.record.bells;
+}
 
 void host_install_key_watcher(KeyWatcher watcher) {
     log_call("install_key_watcher");

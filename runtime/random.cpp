@@ -22,4 +22,6 @@ float next_random() {
     return float(random_state.seed) * (1.0f / 16777216.0f);
 }
 
-void reset_random_state() { random_state = RandomState{}; }
+void reset_random_state() {
+    random_state = RandomState{};
+}

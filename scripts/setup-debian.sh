@@ -2,8 +2,8 @@
 # Installs what building, running and testing Zemblor needs on Debian 12, where missing.
 # Runs apt-get as root (through sudo when started by another user).
 set -e
-packages="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
-xvfb xauth xdotool x11-apps x11-utils python3"
+packages="cmake make g++ pkg-config git clang-format libgtest-dev libgmock-dev libbenchmark-dev
+libsdl2-dev xvfb xauth xdotool x11-apps python3"
 missing=""
 for package in $packages; do
     if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,12 +1,16 @@
 #!/bin/sh
-# Installs what is missing, then builds and runs the whole test suite three times: optimised with
-# warnings as errors (every test, the real program under Xvfb included); with AddressSanitizer
-# and UndefinedBehaviorSanitizer (the tests on the test host); and with ThreadSanitizer (the
-# tests of the real window and terminal, whose two threads share the raster).
+# Installs what is missing, checks the layout of the sources, then builds and runs the whole
+# test suite three times: optimised with warnings as errors (every test, the real program under
+# Xvfb included); with AddressSanitizer and UndefinedBehaviorSanitizer (the tests on the test
+# host); and with ThreadSanitizer (the tests of the real window and terminal, whose two threads
+# share the raster).
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/setup-debian.sh
 jobs=$(nproc)
+
+# Every source follows .clang-format.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZEMBLOR_WERROR=ON >/dev/null
 cmake --build build/release --parallel "$jobs"

@@ -26,7 +26,8 @@ inline char cell_text(const std::uint8_t* raster, int row, int column) {
 // The text of a whole row, trailing blanks removed.
 inline std::string row_text(const std::uint8_t* raster, int row) {
     std::string text;
-    for (int column = 1; column <= text_columns; ++column) text += cell_text(raster, row, column);
+    for (int column = 1; column <= text_columns; ++column)
+        text += cell_text(raster, row, column);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }

@@ -19,7 +19,7 @@ inline void reset_everything() {
 }
 
 class Fresh : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_everything(); }
 };
 
@@ -31,7 +31,8 @@ inline int pixel_at(int x, int y) {
 
 inline int lit_pixels() {
     int count = 0;
-    for (std::size_t i = 0; i < raster_bytes; ++i) count += __builtin_popcount(display_raster()[i]);
+    for (std::size_t i = 0; i < raster_bytes; ++i)
+        count += __builtin_popcount(display_raster()[i]);
     return count;
 }
 

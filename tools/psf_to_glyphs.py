@@ -41,13 +41,16 @@ def main():
     out.write("// see third_party/spleen/LICENSE). One row a byte, top row first, leftmost pixel in\n")
     out.write("// the top bit.\n")
     out.write('#include "display/glyphs.h"\n\n')
+    out.write("// One glyph a line.\n// clang-format off\n")
     out.write("const std::uint8_t glyphs_8x16[glyph_count][16] = {\n")
     for code in range(32, 127):
         rows = glyphs[by_code[code]]
         text = ", ".join("0x%02X" % b for b in rows)
-        shown = chr(code) if code != 92 else "backslash"
-        out.write("    {%s},  // %d %s\n" % (text, code, shown))
+        shown = {32: "space", 92: "backslash"}.get(code, chr(code))
+        out.write("    // %d %s\n" % (code, shown))
+        out.write("    {%s},\n" % text)
     out.write("};\n")
+    out.write("// clang-format on\n")
 
 
 main()
