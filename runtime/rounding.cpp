@@ -36,11 +36,11 @@ std::int16_t round_to_int(double x) {
     if (std::isnan(x)) RAISE_AT_CALLER(error_overflow);
     // Outside this open window the rounded value is out of range whatever the fraction.
     if (!(x > -32769.0 && x < 32768.0)) RAISE_AT_CALLER(error_overflow);
-    const double below = floor_value(x);
-    // Exact: |x| < 2^16, so x - floor(x) needs no more than the 53 bits of x.
-    const double fraction = x - below;
-    auto whole = std::int32_t(below);
-    if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) ++whole;
+    // Adding 1.5 x 2^52 leaves no bits below the units, so the sum is x rounded to a whole
+    // number by the environment's rounding, to nearest with ties to even; taking the constant
+    // away again is exact.
+    constexpr double units_only = 0x1.8p52;
+    const auto whole = std::int32_t((x + units_only) - units_only);
     if (whole < -32768 || whole > 32767) RAISE_AT_CALLER(error_overflow);
     return std::int16_t(whole);
 }
