@@ -12,7 +12,8 @@ jobs=$(nproc)
 # Every source follows .clang-format.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZEMBLOR_WERROR=ON >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZEMBLOR_WERROR=ON -DZEMBLOR_BENCHMARKS=ON \
+    >/dev/null
 cmake --build build/release --parallel "$jobs"
 ctest --test-dir build/release --output-on-failure --parallel "$jobs"
 
