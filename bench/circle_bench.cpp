@@ -14,6 +14,7 @@
 #include "display/display_state.h"
 #include "platform/test_host.h"
 #include "runtime/program.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -91,14 +92,6 @@ std::int64_t points_per_run() {
     for (int r = 2; r <= 501; ++r)
         pass += points_of(r);
     return 4000 * pass;
-}
-
-void set_up_run_screen() {
-    test_host_reset();
-    reset_display_state();
-    set_screen_mode(11);
-    clear_screen();
-    set_viewport(1, 67, 639, 479, -1, -1, 0);
 }
 
 // The run's random sequence, as the colour of each circle: floor(10 * seed / 2^24).

@@ -17,16 +17,10 @@
 #include "platform/test_host.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
+#include "tests/fresh_state.h"
 #include "tests/screen_text.h"
 
 namespace {
-
-void reset_everything() {
-    test_host_reset();
-    reset_display_state();
-    reset_program_state();
-    reset_random_state();
-}
 
 // The whole run; returns the result the program printed on row 4, in seconds.
 double timed_interval_of_whole_run() {
@@ -58,10 +52,7 @@ double seconds_of_drawing_load() {
         seed = (seed * 16598013u + 12820163u) & 0xFFFFFFu;
         colour = std::int16_t(seed * 10u >> 24);
     }
-    reset_everything();
-    set_screen_mode(11);
-    clear_screen();
-    set_viewport(1, 67, 639, 479, -1, -1, 0);
+    set_up_run_screen();
     const auto start = std::chrono::steady_clock::now();
     std::size_t n = 0;
     for (int pass = 0; pass < 2000; ++pass) {

@@ -21,6 +21,7 @@
 #include "runtime/number_text.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -81,9 +82,7 @@ const std::vector<double>& random_doubles() {
 }
 
 void set_up_screen() {
-    test_host_reset();
-    reset_display_state();
-    reset_program_state();
+    reset_everything();
     set_screen_mode(11);
 }
 

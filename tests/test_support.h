@@ -10,13 +10,7 @@
 #include "platform/test_host.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
-
-inline void reset_everything() {
-    test_host_reset();
-    reset_display_state();
-    reset_program_state();
-    reset_random_state();
-}
+#include "tests/fresh_state.h"
 
 class Fresh : public ::testing::Test {
   protected:
