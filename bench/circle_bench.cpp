@@ -1,18 +1,17 @@
-// The drawing load of one run: 2,000,000 circles around the screen pixel (321, 257) in the run's
-// viewport, radii 2 to 501 up and then down 2000 times each, colours from the run's random
-// sequence. draw_circle against a literal baseline that calls point_in_viewport and set_pixel
-// out of line for every point.
+// The drawing load of one run (bench/run_load.h): draw_circle against a literal baseline that
+// calls point_in_viewport and set_pixel out of line for every point.
 //
-// Run: build-circle/bench/circle_bench --benchmark_repetitions=5
+// Run: build/release/bench/circle_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 
+#include "bench/run_load.h"
 #include "display/display.h"
-#include "display/display_state.h"
-#include "platform/test_host.h"
+#include "display/display_inspection.h"
+#include "display/raster.h"
 #include "runtime/program.h"
 #include "tests/fresh_state.h"
 
@@ -24,8 +23,8 @@ namespace {
     set_pixel(x, y, pixel_value);
 }
 
+// The drawing colour it leaves is not kept: nothing of the load reads it.
 [[gnu::noinline]] void baseline_draw_circle(float radius, std::int16_t colour) {
-    complete_display_set_up();
     const ScreenPoint centre = take_graphics_point();
     if (colour < -1) raise_error(error_illegal_function_call);
     if (std::signbit(radius)) raise_error(error_illegal_function_call);
@@ -33,12 +32,10 @@ namespace {
     const float rounded = std::nearbyint(radius);
     if (rounded > 32767.0f) raise_error(error_overflow);
     const int r = int(rounded);
-    const ModeDescriptor& mode = *g_display.descriptor;
-    const int value = colour == -1 ? mode.foreground_colour : colour;
+    const int value = colour == -1 ? 1 : colour;  // -1 is the foreground, 1
     const int pixel = (value & 0xFF) != 0 ? 1 : 0;
-    g_display.drawing_colour = pixel;
 
-    const Viewport& v = g_graphics.viewport;
+    const ViewportInfo v = viewport_info();
     const int cx = centre.x, cy = centre.y;
     const bool clip =
         !(cx - r >= v.left && cx + r <= v.right && cy - r >= v.top && cy + r <= v.bottom);
@@ -70,8 +67,6 @@ namespace {
 
 // ---- The load ----
 
-constexpr int circles_per_run = 2'000'000;
-
 // Points plotted by one circle: eight per step of the trace.
 std::int64_t points_of(int r) {
     int x = 0, y = r, d = 1 - r;
@@ -89,44 +84,25 @@ std::int64_t points_of(int r) {
 
 std::int64_t points_per_run() {
     std::int64_t pass = 0;
-    for (int r = 2; r <= 501; ++r)
+    for (int r = load_smallest_radius; r <= load_largest_radius; ++r)
         pass += points_of(r);
-    return 4000 * pass;
+    return 2 * load_passes * pass;
 }
-
-// The run's random sequence, as the colour of each circle: floor(10 * seed / 2^24).
-struct Colours {
-    std::uint32_t seed = 327680;
-    std::int16_t next() {
-        seed = std::uint32_t((std::uint64_t{seed} * 16598013u + 12820163u) & 0xFFFFFFu);
-        return std::int16_t((seed * 10u) >> 24);
-    }
-};
 
 template <void (*Draw)(float, std::int16_t)>
 void run_load(benchmark::State& state) {
     set_up_run_screen();
     for (auto _ : state) {
-        Colours colours;
-        for (int outer = 0; outer < 2000; ++outer) {
-            for (int radius = 2; radius <= 501; ++radius) {
-                const std::int16_t colour = colours.next();
-                set_graphics_point(320, 190);
-                Draw(float(radius), colour);
-            }
-        }
-        for (int outer = 0; outer < 2000; ++outer) {
-            for (int radius = 501; radius >= 2; --radius) {
-                const std::int16_t colour = colours.next();
-                set_graphics_point(320, 190);
-                Draw(float(radius), colour);
-            }
-        }
-        benchmark::DoNotOptimize(g_display.raster);
+        LoadColours colours;
+        for_each_load_radius([&](int radius) {
+            set_graphics_point(load_centre_x, load_centre_y);
+            Draw(float(radius), colours.next());
+        });
+        benchmark::DoNotOptimize(display_raster());
         benchmark::ClobberMemory();
     }
     const auto per = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
-    state.counters["per_circle"] = benchmark::Counter(circles_per_run, per);
+    state.counters["per_circle"] = benchmark::Counter(load_circles, per);
     state.counters["per_point"] = benchmark::Counter(double(points_per_run()), per);
 }
 

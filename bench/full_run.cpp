@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_load.h"
 #include "benchmark/benchmark_run.h"
 #include "display/display.h"
-#include "platform/test_host.h"
+#include "display/display_inspection.h"
+#include "platform/test/test_host.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
 #include "tests/fresh_state.h"
@@ -26,7 +28,7 @@ namespace {
 double timed_interval_of_whole_run() {
     reset_everything();
     test_host_use_real_clock();
-    test_host_script_wait_keys({0x2A});  // Shift, once the program waits
+    test_host_script_wait_keys({scan_left_shift});  // Shift, once the program waits
     try {
         program_start(BenchmarkRun);
     } catch (const TestHostExit& end) {
@@ -46,27 +48,17 @@ double timed_interval_of_whole_run() {
 
 // The circles of the run alone: the same radii, colours, centre and viewport.
 double seconds_of_drawing_load() {
-    std::vector<std::int16_t> colours(2'000'000);
-    std::uint32_t seed = 327680;
-    for (auto& colour : colours) {
-        seed = (seed * 16598013u + 12820163u) & 0xFFFFFFu;
-        colour = std::int16_t(seed * 10u >> 24);
-    }
+    std::vector<std::int16_t> colours(load_circles);
+    LoadColours sequence;
+    for (auto& colour : colours)
+        colour = sequence.next();
     set_up_run_screen();
     const auto start = std::chrono::steady_clock::now();
     std::size_t n = 0;
-    for (int pass = 0; pass < 2000; ++pass) {
-        for (int radius = 2; radius <= 501; ++radius) {
-            set_graphics_point(320, 190);
-            draw_circle(float(radius), colours[n++]);
-        }
-    }
-    for (int pass = 0; pass < 2000; ++pass) {
-        for (int radius = 501; radius >= 2; --radius) {
-            set_graphics_point(320, 190);
-            draw_circle(float(radius), colours[n++]);
-        }
-    }
+    for_each_load_radius([&](int radius) {
+        set_graphics_point(load_centre_x, load_centre_y);
+        draw_circle(float(radius), colours[n++]);
+    });
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
 }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "platform/test_host.h"
+#include "platform/test/test_host.h"
 #include "runtime/number_text.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "display/display_state.h"
+#include "display/display_internal.h"
 #include "runtime/program.h"
 
 namespace {
@@ -59,15 +59,6 @@ inline ColumnBits column_bits(const std::uint8_t* from, long i) {
     return {from[i], from[screen_width + i]};
 }
 
-// Writes one pixel: `set` gives it the foreground, else the background.
-template <bool set>
-inline void plot(std::uint8_t* byte, std::uint8_t mask) {
-    const std::atomic_ref<std::uint8_t> ref(*byte);
-    const std::uint8_t old = ref.load(std::memory_order_relaxed);
-    ref.store(set ? std::uint8_t(old | mask) : std::uint8_t(old & ~mask),
-              std::memory_order_relaxed);
-}
-
 // Holds a loop's running values in registers as written. Without it GCC derives further
 // induction variables from them, runs out of registers and updates spilled copies on the stack
 // in every step: stores, which are what these loops are short of.
@@ -96,26 +87,26 @@ template <bool set>
     // Entry i: the column cx + i in the first, cx - i in the second.
     const std::uint8_t* const rightward = columns.entries + cx;
     const std::uint8_t* const leftward = columns_reversed.entries + (screen_width - 1 - cx);
-    std::uint8_t* up_x = g_display.raster + cy * raster_row_bytes;  // row cy - x
-    std::uint8_t* down_x = up_x;                                    // row cy + x
-    std::uint8_t* up_y = up_x - r * raster_row_bytes;               // row cy - y
-    std::uint8_t* down_y = up_x + r * raster_row_bytes;             // row cy + y
+    std::uint8_t* up_x = raster_address(0) + cy * raster_row_bytes;  // row cy - x
+    std::uint8_t* down_x = up_x;                                     // row cy + x
+    std::uint8_t* up_y = up_x - r * raster_row_bytes;                // row cy - y
+    std::uint8_t* down_y = up_x + r * raster_row_bytes;              // row cy + y
     long x = 0, y = r, d = 1 - r;
     for (;;) {
         keep_in_registers(up_x, down_x, up_y, down_y, x, y, d);
         // The eight points, by column: cx + y, cx - y, cx + x, cx - x.
         ColumnBits c = column_bits(rightward, y);
-        plot<set>(up_x + c.byte, c.mask);
-        plot<set>(down_x + c.byte, c.mask);
+        raster_plot<set>(up_x + c.byte, c.mask);
+        raster_plot<set>(down_x + c.byte, c.mask);
         c = column_bits(leftward, y);
-        plot<set>(down_x + c.byte, c.mask);
-        plot<set>(up_x + c.byte, c.mask);
+        raster_plot<set>(down_x + c.byte, c.mask);
+        raster_plot<set>(up_x + c.byte, c.mask);
         c = column_bits(rightward, x);
-        plot<set>(down_y + c.byte, c.mask);
-        plot<set>(up_y + c.byte, c.mask);
+        raster_plot<set>(down_y + c.byte, c.mask);
+        raster_plot<set>(up_y + c.byte, c.mask);
         c = column_bits(leftward, x);
-        plot<set>(up_y + c.byte, c.mask);
-        plot<set>(down_y + c.byte, c.mask);
+        raster_plot<set>(up_y + c.byte, c.mask);
+        raster_plot<set>(down_y + c.byte, c.mask);
         if (x >= y) break;
         const long y_step = decide(d, 2 * x, 2 * y);
         y += y_step;
@@ -135,7 +126,7 @@ template <bool set>
 inline void plot_in_row(std::uint8_t* row, const std::uint8_t* columns_from, long c) {
     keep_in_register(c);
     const ColumnBits bits = column_bits(columns_from, c);
-    plot<set>(row + bits.byte, bits.mask);
+    raster_plot<set>(row + bits.byte, bits.mask);
 }
 
 // The trace with every point tested against the clip rectangle. Columns and rows are kept
@@ -146,7 +137,7 @@ template <bool set>
     const long left = v.left, top = v.top;
     const unsigned long width = unsigned(v.right - left);
     const unsigned long height = unsigned(v.bottom - top) * raster_row_bytes;
-    std::uint8_t* const top_row = g_display.raster + top * raster_row_bytes;
+    std::uint8_t* const top_row = raster_address(0) + top * raster_row_bytes;
     const std::uint8_t* const column_at = columns.entries + left;
     long plus_x = cx - left, minus_x = plus_x;  // columns cx + x, cx - x
     long plus_y = plus_x + r, minus_y = plus_x - r;

@@ -1,29 +1,15 @@
-// The Display: entering the 640x480 two-colour mode, clearing, returning to the start screen, and
-// the state that the other files of display/ share.
-#include "display/display_state.h"
+// The Display: entering the 640x480 two-colour mode, clearing, returning to the start screen, the
+// one-time set-up and the state that the other files of display/ share.
+#include "display/display_internal.h"
 #include "platform/host.h"
 #include "runtime/program.h"
 
 Display g_display;
 GraphicsState g_graphics;
 
-void fill_pixel_rect(int left, int top, int right, int bottom, int pixel_value) {
-    // Whole bytes in the middle of each row, masked bytes at the two ends.
-    const int first_byte = left >> 3;
-    const int last_byte = right >> 3;
-    const std::uint8_t first_mask = std::uint8_t(0xFFu >> (left & 7));
-    const std::uint8_t last_mask = std::uint8_t(0xFFu << (7 - (right & 7)));
-    const std::uint8_t fill = pixel_value ? 0xFF : 0x00;
-    for (int y = top; y <= bottom; ++y) {
-        const std::size_t row = std::size_t(y) * raster_row_bytes;
-        for (int b = first_byte; b <= last_byte; ++b) {
-            std::uint8_t mask = 0xFF;
-            if (b == first_byte) mask &= first_mask;
-            if (b == last_byte) mask &= last_mask;
-            const std::uint8_t old = raster_load(row + b);
-            raster_store(row + b, std::uint8_t((old & ~mask) | (fill & mask)));
-        }
-    }
+void first_display_set_up() {
+    g_display.set_up = true;
+    register_screen_restore(restore_screen);
 }
 
 namespace {
@@ -45,9 +31,7 @@ void switch_to_640x480x2() {
     g_display.mode = mode.mode_number;
     g_display.descriptor = &mode;
     fill_pixel_rect(0, 0, mode.width - 1, mode.height - 1, 0);
-    g_display.columns = mode.text_columns;
-    g_display.rows = mode.text_rows;
-    g_display.window = {1, mode.text_rows - 1};
+    g_display.window = {1, text_rows - 1};
     g_display.cursor = {1, 1};
     clear_bottom_line();
     reset_viewport();
@@ -67,7 +51,7 @@ void set_screen_mode(std::optional<std::int16_t> mode) {
     // The screen shows two colours only: the 16- and 256-colour modes cannot be shown.
     if (*mode != 11) RAISE_AT_CALLER(error_illegal_function_call);
     if (g_display.mode == 11) return;
-    if (!host_enter_graphics(g_display.raster)) RAISE_AT_CALLER(error_illegal_function_call);
+    if (!host_enter_graphics(raster_for_host())) RAISE_AT_CALLER(error_illegal_function_call);
     switch_to_640x480x2();
 }
 
@@ -95,13 +79,16 @@ std::int16_t display_mode() {
     return g_display.mode;
 }
 const std::uint8_t* display_raster() {
-    return g_display.raster;
+    return raster_for_host();
 }
 TextCursor text_cursor() {
     return g_display.cursor;
 }
 int drawing_colour() {
     return g_display.drawing_colour;
+}
+void set_drawing_colour(int pixel_value) {
+    g_display.drawing_colour = pixel_value ? 1 : 0;
 }
 bool display_in_use() {
     return g_display.set_up;
@@ -110,4 +97,5 @@ bool display_in_use() {
 void reset_display_state() {
     g_display = Display{};
     g_graphics = GraphicsState{};
+    raster_reset();
 }

@@ -1,6 +1,6 @@
 // Text on the graphics screen: opaque 8x16 cells at a text cursor, control codes, wrapping at
 // column 80 and scrolling of the text window.
-#include "display/display_state.h"
+#include "display/display_internal.h"
 #include "display/glyphs.h"
 #include "platform/host.h"
 #include "runtime/program.h"
@@ -39,7 +39,7 @@ std::size_t cell_index(int row, int column) {
 // Returns how many were drawn.
 std::size_t draw_printable_run(std::string_view text) {
     TextCursor& cursor = g_display.cursor;
-    const std::size_t room = std::size_t(g_display.columns + 1 - cursor.column);
+    const std::size_t room = std::size_t(text_columns + 1 - cursor.column);
     const std::size_t limit = text.size() < room ? text.size() : room;
     const std::size_t first = cell_index(cursor.row, cursor.column);
     std::size_t drawn = 0;
@@ -86,14 +86,13 @@ void scroll_text_window() {
     const std::size_t row_span = std::size_t(cell_height) * raster_row_bytes;
     const std::size_t first = std::size_t(g_display.window.top - 1) * row_span;
     const std::size_t end = std::size_t(g_display.window.bottom) * row_span;
-    for (std::size_t i = first; i + row_span < end; ++i)
-        raster_store(i, raster_load(i + row_span));
+    raster_move_down(first, first + row_span, end - first - row_span);
     blank_text_rows(g_display.window.bottom, g_display.window.bottom);
 }
 
 void clear_bottom_line() {
-    const int row = g_display.rows;
-    for (int column = 1; column <= g_display.columns; ++column)
+    const int row = text_rows;
+    for (int column = 1; column <= text_columns; ++column)
         draw_cell(row, column, ' ');
 }
 
@@ -118,7 +117,7 @@ void put_char(std::uint8_t code) {
             clear_text_window();
             return;
         case 28:
-            if (cursor.column < g_display.columns) {
+            if (cursor.column < text_columns) {
                 ++cursor.column;
             } else if (cursor.row != window.bottom && !outside_window(cursor.row)) {
                 cursor = {cursor.row + 1, 1};
@@ -128,7 +127,7 @@ void put_char(std::uint8_t code) {
             if (cursor.column > 1) {
                 --cursor.column;
             } else if (cursor.row != window.top && !outside_window(cursor.row)) {
-                cursor = {cursor.row - 1, g_display.columns};
+                cursor = {cursor.row - 1, text_columns};
             }
             return;
         case 30:
@@ -138,7 +137,7 @@ void put_char(std::uint8_t code) {
             if (cursor.row != window.bottom && !outside_window(cursor.row)) ++cursor.row;
             return;
         default:
-            if (cursor.column > g_display.columns) new_line();
+            if (cursor.column > text_columns) new_line();
             draw_cell(cursor.row, cursor.column, code);
             ++cursor.column;
     }
@@ -152,9 +151,9 @@ void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column)
     if (!byte_sized(row) || !byte_sized(column)) RAISE_AT_CALLER(error_illegal_function_call);
     if (row) {
         const bool in_window = *row >= 1 && *row <= g_display.window.bottom;
-        if (!in_window && *row != g_display.rows) RAISE_AT_CALLER(error_illegal_function_call);
+        if (!in_window && *row != text_rows) RAISE_AT_CALLER(error_illegal_function_call);
     }
-    if (column && (*column < 1 || *column > g_display.columns)) {
+    if (column && (*column < 1 || *column > text_columns)) {
         RAISE_AT_CALLER(error_illegal_function_call);
     }
     if (row) g_display.cursor.row = *row;
@@ -170,7 +169,7 @@ void print_text(std::string_view text, EndOfLine end_of_line) {
         return;
     }
     TextCursor& cursor = g_display.cursor;
-    const int room = g_display.columns + 1 - cursor.column;
+    const int room = text_columns + 1 - cursor.column;
     if (cursor.column != 1 && text.size() > std::size_t(room)) new_line();
     while (!text.empty()) {
         text.remove_prefix(draw_printable_run(text));
@@ -179,4 +178,8 @@ void print_text(std::string_view text, EndOfLine end_of_line) {
         text.remove_prefix(1);
     }
     if (end_of_line == EndOfLine::yes) put_char(13);
+}
+
+void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
+    print_text(format_number_item(value, kind), end_of_line);
 }

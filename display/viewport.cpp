@@ -2,7 +2,7 @@
 // origin of graphics coordinates to its top-left corner; the graphics cursor and pending point.
 #include <algorithm>
 
-#include "display/display_state.h"
+#include "display/display_internal.h"
 #include "runtime/program.h"
 
 namespace {

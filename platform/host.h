@@ -1,28 +1,60 @@
-// The host layer: everything the program needs from the machine it runs on, as plain functions.
+// The host layer: everything the program needs from the machine it runs on, as plain functions,
+// and every type and constant that crosses between the two.
 //
-// Two hosts implement this list: the real one (an SDL2 window for the graphics screen, the
-// terminal for the text screen, POSIX for signals, clock and exit) and the test host (all in
-// memory, scripted keys, a set clock, captured output). Only the files of platform/ include SDL
-// or POSIX headers; the rest of the program sees this header alone.
+// Two hosts implement this list: the real one (platform/real/: an SDL2 window for the graphics
+// screen, the terminal for the text screen, POSIX for signals, clock and exit) and the test host
+// (platform/test/: all in memory, scripted keys and window events, a set clock, captured
+// output). Only the files of platform/ include SDL or POSIX headers, and they include nothing of
+// the program but this header and the raster's layout: the program reaches the host through
+// these functions, the host reaches the program only through the entry and the handlers the
+// program hands it.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+// ---- Process ----
+
+// The program's part of the process: prepares what it needs and runs to its end through
+// host_exit. The executable's main hands it to host_run.
+using HostEntry = void (*)();
+
+// Runs `entry` with every host service ready (the real host runs it on a thread of its own and
+// keeps the window on the main thread). Does not return.
+[[noreturn]] void host_run(HostEntry entry);
+
+// Ends the process with `status`, after putting back what the host changed. May be called from
+// any thread the host calls the program on. The test host throws instead, so a test can observe
+// the end.
+[[noreturn]] void host_exit(std::uint8_t status);
+
 // ---- Graphics screen ----
 
-// Opens the 640x480 two-colour screen showing `raster` live (the 1-bit layout of display.h,
-// 38,400 bytes). The host only reads the raster, with relaxed atomic byte loads, so the program
-// may keep writing it while it is shown. Returns false, and changes nothing, when the machine
-// cannot show such a screen.
-bool host_enter_graphics(std::uint8_t* raster);
+// Opens the 640x480 two-colour screen showing `raster` live (the layout of
+// display/raster_layout.h). The host only reads the raster, with relaxed atomic loads, so the
+// program may keep writing it while it is shown. Returns false, and changes nothing, when the
+// machine cannot show such a screen.
+bool host_enter_graphics(const std::uint8_t* raster);
 
 // Closes the graphics screen; the text screen found at start is the one in use again.
 void host_leave_graphics();
 
-// Sounds the console bell without blocking.
-void host_sound_bell();
+// What happens to the graphics screen other than keys.
+enum class WindowEvent : std::uint8_t {
+    close_request,  // the user asked to close the window
+};
+
+// What the program made of a window event.
+enum class WindowEventAnswer : std::uint8_t {
+    taken_as_key,  // completes a waiting keystroke read, as a key would
+    ignored,
+};
+
+// Called on the thread that receives window events; quick, never blocking. It may end the
+// process through host_exit. Without a handler a close request ends the process with status 1.
+using WindowEventHandler = WindowEventAnswer (*)(WindowEvent event);
+void host_install_window_event_handler(WindowEventHandler handler);
 
 // ---- Keyboard ----
 
@@ -30,6 +62,29 @@ void host_sound_bell();
 // down and the same code plus 0x80 for it going up. 0xE0 (and 0xE1) prefix an extended key; the
 // code after the prefix arrives as an event of its own.
 using ScanCode = std::uint8_t;
+
+// The codes that the program, the hosts and the tests name.
+inline constexpr ScanCode scan_key_up_bit = 0x80;
+inline constexpr ScanCode scan_extended_prefix = 0xE0;
+inline constexpr ScanCode scan_pause_prefix = 0xE1;
+inline constexpr ScanCode scan_escape = 0x01;
+inline constexpr ScanCode scan_ctrl = 0x1D;
+inline constexpr ScanCode scan_a = 0x1E;
+inline constexpr ScanCode scan_left_shift = 0x2A;
+inline constexpr ScanCode scan_b = 0x30;
+inline constexpr ScanCode scan_right_shift = 0x36;
+inline constexpr ScanCode scan_alt = 0x38;
+inline constexpr ScanCode scan_space = 0x39;
+inline constexpr ScanCode scan_caps_lock = 0x3A;
+inline constexpr ScanCode scan_f1 = 0x3B;
+inline constexpr ScanCode scan_num_lock = 0x45;
+inline constexpr ScanCode scan_scroll_lock = 0x46;
+inline constexpr ScanCode scan_up_arrow = 0x48;  // keypad 8; the cursor key is 0xE0 0x48
+
+// The same key going up.
+constexpr ScanCode key_up(ScanCode code) {
+    return ScanCode(code | scan_key_up_bit);
+}
 
 enum class KeyDisposition : std::uint8_t { pass_on, drop };
 
@@ -40,49 +95,56 @@ using KeyWatcher = KeyDisposition (*)(ScanCode code);
 void host_install_key_watcher(KeyWatcher watcher);
 void host_remove_key_watcher();
 
-// Blocks the program until `key_wait_active` is clear. The key watcher clears it (and notifies
-// the atomic) when a key goes down; the host may also clear it when the user closes the window
-// during the wait, which counts as the key.
+// Blocks the program until `key_wait_active` is clear. The program's key watcher (or window
+// event handler) clears it and notifies the atomic.
 void host_wait_for_key(std::atomic<bool>& key_wait_active);
 
-// ---- Standard streams ----
-
-void host_write_output(const char* text, std::size_t length);
-// Drops every keystroke waiting in standard input.
-void host_discard_input();
-// Waits for one keystroke on standard input and reads it without echo.
-void host_read_keystroke();
-bool host_input_is_console();
-bool host_output_is_console();
-
-// ---- Operating system ----
-
-struct HostVersion {
-    int major;
-    int minor;  // 2.10 is {2, 10}
-};
-HostVersion host_os_version();
-
-// Whether the host checks for Ctrl+C (on a terminal: its signal keys are live).
-bool host_break_checking();
-void host_set_break_checking(bool on);
-// Replaces the host's Ctrl+C handler by one that does nothing, for the rest of the process.
-void host_ignore_ctrl_c();
+// ---- Terminal: the text screen and the standard streams ----
 
 // Records the text screen found at start so that leaving the graphics screen and ending the
 // process return to it exactly.
 void host_record_text_screen();
 
-// Turns processor and floating-point faults into run-time errors: the host calls `handler` with
-// the error number and the code offset of the faulting instruction.
-using FaultHandler = void (*)(std::uint16_t error_number, std::uint32_t place);
+void host_write_output(const char* text, std::size_t length);
+// Drops every keystroke waiting in standard input.
+void host_discard_input();
+// Waits for one keystroke on standard input and reads it without echo. A key in the window, or
+// a window event the program takes as a key, completes it too.
+void host_read_keystroke();
+bool host_input_is_console();
+bool host_output_is_console();
+
+// Whether the host checks for Ctrl+C (on a terminal: its signal keys are live).
+bool host_break_checking();
+void host_set_break_checking(bool on);
+
+// Sounds the console bell without blocking.
+void host_sound_bell();
+
+// ---- Faults and signals ----
+
+// Replaces the host's Ctrl+C handler by one that does nothing, for the rest of the process.
+void host_ignore_ctrl_c();
+
+// The processor and floating-point faults the host reports to the program.
+enum class FaultKind : std::uint8_t {
+    integer_divide,     // an integer division by zero
+    float_divide,       // a floating-point division by zero
+    invalid_operation,  // a floating-point invalid operation
+    overflow,           // a floating-point or integer overflow
+    other_arithmetic,   // any other arithmetic fault
+};
+
+// The host calls the handler on the faulting thread with the kind of fault and the code offset
+// of the faulting instruction; the handler does not return.
+using FaultHandler = void (*)(FaultKind kind, std::uint32_t place);
 void host_install_fault_handlers(FaultHandler handler);
 void host_restore_fault_handlers();
 
 // The offset of a code address from the executable's load base, the same on every run.
 std::uint32_t host_code_offset(const void* address);
 
-// ---- Clock ----
+// ---- Clock and system ----
 
 struct ClockReading {
     int hours;       // 0..23
@@ -92,8 +154,8 @@ struct ClockReading {
 };
 ClockReading host_read_clock();
 
-// ---- Exit ----
-
-// Ends the process with `status`, after putting back what the host changed. The test host throws
-// instead, so a test can observe the end.
-[[noreturn]] void host_exit(std::uint8_t status);
+struct HostVersion {
+    int major;
+    int minor;  // 2.10 is {2, 10}
+};
+HostVersion host_os_version();

@@ -234,8 +234,8 @@ std::string_view format_number(double value, NumberKind kind) {
     return {start, std::size_t(out - start)};
 }
 
-void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
+std::string_view format_number_item(double value, NumberKind kind) {
     const std::string_view text = format_number(value, kind);
     number_text.text[text.size()] = ' ';
-    print_text({number_text.text, text.size() + 1}, end_of_line);
+    return {number_text.text, text.size() + 1};
 }

@@ -4,13 +4,11 @@
 
 #include <string_view>
 
-#include "display/display.h"
-
 enum class NumberKind : bool { single_kind, double_kind };
 
 // The text of `value` (a Single widens exactly), sign position first, without the trailing
 // blank. The text lives in one buffer that the next conversion overwrites.
 std::string_view format_number(double value, NumberKind kind);
 
-// Prints the text of `value` and one blank as one item through print_text.
-void print_number(double value, NumberKind kind, EndOfLine end_of_line);
+// The text of `value` followed by one blank: the item print_number prints. Same buffer.
+std::string_view format_number_item(double value, NumberKind kind);

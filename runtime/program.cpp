@@ -1,9 +1,10 @@
 // Program start, the key watcher and key wait, the orderly end and run-time error reports.
 #include <array>
 #include <atomic>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
-#include "display/display.h"
 #include "runtime/program.h"
 
 namespace {
@@ -18,18 +19,16 @@ struct ProgramState {
     bool watcher_installed = false;
     bool ctrl_held = false;  // modifier state seen by the watcher, for the two dropped keys
     bool alt_held = false;
+    // From the final wait on, closing the window counts as the key; before it, it abandons the
+    // run. Read on the thread of window events.
+    std::atomic<bool> close_is_key{false};
+    ScreenRestore restore_screen = nullptr;  // registered by the first display operation
 };
 
 ProgramState state;
 
 // The program module's name as reports show it: a field of 8 characters.
 constexpr std::string_view module_name = "MORVEL7 ";
-
-constexpr ScanCode scan_ctrl = 0x1D;
-constexpr ScanCode scan_alt = 0x38;
-constexpr ScanCode scan_num_lock = 0x45;
-constexpr ScanCode scan_scroll_lock = 0x46;
-constexpr ScanCode key_up_bit = 0x80;
 
 void write(std::string_view text) {
     host_write_output(text.data(), text.size());
@@ -68,7 +67,24 @@ void install_key_watcher() {
     state.watcher_installed = true;
 }
 
+void end_key_wait() {
+    state.key_wait_active.store(false);
+    state.key_wait_active.notify_all();
+}
+
+WindowEventAnswer window_event(WindowEvent event) {
+    switch (event) {
+        case WindowEvent::close_request:
+            if (!state.close_is_key.load()) host_exit(1);  // nothing printed, nothing restored
+            end_key_wait();
+            return WindowEventAnswer::taken_as_key;
+    }
+    return WindowEventAnswer::ignored;
+}
+
 [[noreturn]] void run_end_sequence() {
+    // The program is ending: a close completes the key read of the report, if there is one.
+    state.close_is_key.store(true);
     if (state.error_number != 0 && state.input_is_console && state.output_is_console) {
         // Hold the report on screen until a key is read.
         write("\nPress any key to return to system");
@@ -78,7 +94,7 @@ void install_key_watcher() {
         host_discard_input();
         write("\n");
     }
-    if (display_in_use()) restore_screen();
+    if (state.restore_screen != nullptr) state.restore_screen();
     host_remove_key_watcher();
     state.watcher_installed = false;
     host_set_break_checking(state.break_setting_at_start);
@@ -86,8 +102,17 @@ void install_key_watcher() {
     host_exit(state.exit_status);
 }
 
-void fault_to_error(std::uint16_t number, std::uint32_t place) {
-    raise_error_at(number, place);
+void fault_to_error(FaultKind kind, std::uint32_t place) {
+    switch (kind) {
+        case FaultKind::integer_divide:
+        case FaultKind::float_divide:
+            raise_error_at(error_division_by_zero, place);
+        case FaultKind::invalid_operation:
+        case FaultKind::overflow:
+        case FaultKind::other_arithmetic:
+            break;
+    }
+    raise_error_at(error_overflow, place);
 }
 
 [[noreturn]] void fatal_start_up_report() {
@@ -113,19 +138,17 @@ void program_start(ProgramEntry entry) {
     state.break_setting_at_start = host_break_checking();
     host_set_break_checking(false);
     install_key_watcher();
+    host_install_window_event_handler(window_event);
     entry();
     end_program();
 }
 
 KeyDisposition key_watcher(ScanCode code) {
     // A prefix of an extended key passes on; the code after it is an event of its own.
-    if (code == 0xE0 || code == 0xE1) return KeyDisposition::pass_on;
-    const bool down = code < key_up_bit;
-    if (down && state.key_wait_active.load()) {
-        state.key_wait_active.store(false);
-        state.key_wait_active.notify_all();
-    }
-    const ScanCode key = code & ~key_up_bit;
+    if (code == scan_extended_prefix || code == scan_pause_prefix) return KeyDisposition::pass_on;
+    const bool down = code < scan_key_up_bit;
+    if (down && state.key_wait_active.load()) end_key_wait();
+    const ScanCode key = code & ~scan_key_up_bit;
     if (key == scan_ctrl) state.ctrl_held = down;
     if (key == scan_alt) state.alt_held = down;
     if (down && key == scan_num_lock && state.ctrl_held) return KeyDisposition::drop;
@@ -137,6 +160,7 @@ KeyDisposition key_watcher(ScanCode code) {
 
 void wait_for_key() {
     if (!state.watcher_installed) install_key_watcher();
+    state.close_is_key.store(true);
     state.key_wait_active.store(true);
     host_wait_for_key(state.key_wait_active);
 }
@@ -172,14 +196,13 @@ void raise_error_at(std::uint16_t number, std::uint32_t place) {
     run_end_sequence();
 }
 
+void register_screen_restore(ScreenRestore restore) {
+    state.restore_screen = restore;
+}
+
 void reset_program_state() {
-    state.error_number = 0;
-    state.exit_status = 0;
-    state.key_wait_active.store(false);
-    state.input_is_console = false;
-    state.output_is_console = false;
-    state.break_setting_at_start = false;
-    state.watcher_installed = false;
-    state.ctrl_held = false;
-    state.alt_held = false;
+    // The atomics cannot be assigned: a fresh state is made in the place of the old one, which
+    // needs no destruction.
+    static_assert(std::is_trivially_destructible_v<ProgramState>);
+    std::construct_at(&state);
 }

@@ -42,5 +42,11 @@ void wait_for_key();
 // The key watcher installed by program_start.
 KeyDisposition key_watcher(ScanCode code);
 
+// How the end returns the display to the text screen found at start. The display registers it
+// with its first operation, so the end sequence restores the screen exactly when a display
+// operation has run in this run.
+using ScreenRestore = void (*)();
+void register_screen_restore(ScreenRestore restore);
+
 // Puts the program state back as it is at process start (for tests and the full-run harness).
 void reset_program_state();

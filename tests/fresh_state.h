@@ -3,7 +3,8 @@
 #pragma once
 
 #include "display/display.h"
-#include "platform/test_host.h"
+#include "display/display_inspection.h"
+#include "platform/test/test_host.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
 
@@ -20,5 +21,5 @@ inline void set_up_run_screen() {
     reset_everything();
     set_screen_mode(11);
     clear_screen();
-    set_viewport(1, 67, 639, 479, -1, -1, 0);
+    set_viewport(1, 67, 639, 479, -1, -1, 0);  // the run's viewport
 }

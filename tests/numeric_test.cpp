@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-// GCC 12 at -O3 sees a false overlap in the string concatenation of raises() once it is inlined.
-#pragma GCC diagnostic ignored "-Wrestrict"
 #include "test_support.h"
 
 namespace {

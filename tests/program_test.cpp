@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/screen_text.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -225,9 +226,25 @@ TEST_F(Fresh, ReportTextOfEachNumber) {
 }
 
 TEST_F(Fresh, FaultBecomesARunTimeErrorAtItsPlace) {
-    EXPECT_EQ(run_program([] { test_host_fault(11, 0x1234F00D); }), 255);
-    EXPECT_EQ(test_host_record().output,
-              "\nDivision by zero in module MORVEL7  at address 1234:F00D\n");
+    struct Case {
+        FaultKind kind;
+        const char* message;
+    };
+    static constexpr Case cases[] = {
+        {FaultKind::integer_divide, "Division by zero"},
+        {FaultKind::float_divide, "Division by zero"},
+        {FaultKind::invalid_operation, "Overflow"},
+        {FaultKind::overflow, "Overflow"},
+        {FaultKind::other_arithmetic, "Overflow"},
+    };
+    for (const Case& c : cases) {
+        reset_everything();
+        static FaultKind kind;
+        kind = c.kind;
+        EXPECT_EQ(run_program([] { test_host_fault(kind, 0x1234F00D); }), 255);
+        EXPECT_EQ(test_host_record().output,
+                  std::string("\n") + c.message + " in module MORVEL7  at address 1234:F00D\n");
+    }
 }
 
 TEST_F(Fresh, PlaceIdentifiesTheCallAndRepeatsOnEveryRun) {
@@ -310,18 +327,11 @@ TEST_F(Fresh, DisplayThatCannotShowTheModeLeavesTheReportOnTheTextScreen) {
 
 // ---- The key watcher and the key wait ----
 
-constexpr ScanCode left_shift = 0x2A, right_shift = 0x36, ctrl = 0x1D, alt = 0x38, caps_lock = 0x3A,
-                   num_lock = 0x45, scroll_lock = 0x46, key_a = 0x1E, key_b = 0x30, f1 = 0x3B,
-                   up_arrow = 0x48, extended = 0xE0, pause_prefix = 0xE1;
-constexpr ScanCode up(ScanCode code) {
-    return ScanCode(code | 0x80);
-}
-
 // Waits with `events` scripted and a final key behind them; returns how many events the wait
 // used, or -1 if the wait did not end before the final key.
 int events_used_by_wait(const std::vector<ScanCode>& events) {
     std::vector<ScanCode> script = events;
-    script.push_back(key_b);
+    script.push_back(scan_b);
     test_host_script_wait_keys(script);
     wait_for_key();
     const int left = int(test_host_scripted_keys_left());
@@ -330,9 +340,18 @@ int events_used_by_wait(const std::vector<ScanCode>& events) {
 
 TEST_F(Fresh, EveryKeyGoingDownEndsTheWait) {
     const std::vector<ScanCode> cases[] = {
-        {left_shift}, {right_shift},        {ctrl},           {alt},
-        {caps_lock},  {num_lock},           {scroll_lock},    {key_a},
-        {f1},         {extended, up_arrow}, {extended, ctrl}, {extended, alt},
+        {scan_left_shift},
+        {scan_right_shift},
+        {scan_ctrl},
+        {scan_alt},
+        {scan_caps_lock},
+        {scan_num_lock},
+        {scan_scroll_lock},
+        {scan_a},
+        {scan_f1},
+        {scan_extended_prefix, scan_up_arrow},
+        {scan_extended_prefix, scan_ctrl},
+        {scan_extended_prefix, scan_alt},
     };
     for (const std::vector<ScanCode>& events : cases) {
         reset_everything();
@@ -342,18 +361,19 @@ TEST_F(Fresh, EveryKeyGoingDownEndsTheWait) {
 }
 
 TEST_F(Fresh, KeyGoingUpOrAPrefixDoesNotEndTheWait) {
-    EXPECT_EQ(events_used_by_wait({up(key_a), up(left_shift), extended, pause_prefix, up(caps_lock),
-                                   extended, up(up_arrow), key_a}),
+    EXPECT_EQ(events_used_by_wait({key_up(scan_a), key_up(scan_left_shift), scan_extended_prefix,
+                                   scan_pause_prefix, key_up(scan_caps_lock), scan_extended_prefix,
+                                   key_up(scan_up_arrow), scan_a}),
               8);
 }
 
 TEST_F(Fresh, KeyBeforeTheWaitDoesNotEndIt) {
     EXPECT_EQ(run_program([] {
-                  test_host_key_event(key_a);  // typed while the program runs
-                  test_host_key_event(left_shift);
+                  test_host_key_event(scan_a);  // typed while the program runs
+                  test_host_key_event(scan_left_shift);
                   // Releasing the keys held when the wait began does not end it either; the
                   // automatic repeat of a held key, a key going down, does.
-                  EXPECT_EQ(events_used_by_wait({up(key_a), key_a}), 2);
+                  EXPECT_EQ(events_used_by_wait({key_up(scan_a), scan_a}), 2);
                   end_program();
               }),
               0);
@@ -361,26 +381,49 @@ TEST_F(Fresh, KeyBeforeTheWaitDoesNotEndIt) {
 
 TEST_F(Fresh, WaitWithoutAKeyAfterItNeverEnds) {
     EXPECT_THROW(run_program([] {
-                     test_host_key_event(key_a);
-                     test_host_script_wait_keys({up(key_a)});
+                     test_host_key_event(scan_a);
+                     test_host_script_wait_keys({key_up(scan_a)});
                      wait_for_key();
                  }),
                  TestHostStuck);
 }
 
 TEST_F(Fresh, KeyThatEndsTheWaitReachesKeyboardInput) {
-    test_host_script_wait_keys({key_a, up(key_a)});
+    test_host_script_wait_keys({scan_a, key_up(scan_a)});
     EXPECT_EQ(run_program([] {
                   wait_for_key();
                   end_program();
               }),
               0);
-    EXPECT_EQ(test_host_record().keys_passed_on, std::vector<ScanCode>{key_a});
+    EXPECT_EQ(test_host_record().keys_passed_on, std::vector<ScanCode>{scan_a});
+    EXPECT_EQ(test_host_record().output, "");
+}
+
+// Closing the window: during the key wait it is the key; before the wait it ends the run with
+// status 1, nothing printed and nothing after it run.
+TEST_F(Fresh, WindowCloseIsTheKeyInTheWaitAndEndsTheRunBeforeIt) {
+    test_host_script_wait_close();
+    EXPECT_EQ(run_program([] {
+                  set_screen_mode(11);
+                  wait_for_key();
+                  print_text("after the wait", EndOfLine::yes);
+              }),
+              0);
+    EXPECT_EQ(row_text(display_raster(), 1), "after the wait");
+
+    reset_everything();
+    EXPECT_EQ(run_program([] {
+                  set_screen_mode(11);
+                  test_host_window_event(WindowEvent::close_request);
+                  print_text("not reached", EndOfLine::yes);
+              }),
+              1);
+    EXPECT_EQ(row_text(display_raster(), 1), "");
     EXPECT_EQ(test_host_record().output, "");
 }
 
 TEST_F(Fresh, WaitInstallsTheWatcherWhenMissing) {
-    test_host_script_wait_keys({key_a});
+    test_host_script_wait_keys({scan_a});
     wait_for_key();
     EXPECT_TRUE(test_host_record().watcher_installed);
 }
@@ -394,24 +437,24 @@ TEST_F(Fresh, WatcherDropsOnlyTheTwoCombinations) {
     const auto drop = KeyDisposition::drop;
     const auto pass = KeyDisposition::pass_on;
     const Combination cases[] = {
-        {{num_lock}, pass},
-        {{ctrl, num_lock}, drop},
-        {{extended, ctrl, num_lock}, drop},  // right Ctrl
-        {{pause_prefix, ctrl, num_lock}, drop},
-        {{ctrl, up(num_lock)}, pass},
-        {{ctrl, up(ctrl), num_lock}, pass},
-        {{alt, num_lock}, pass},
-        {{scroll_lock}, pass},
-        {{ctrl, scroll_lock}, pass},
-        {{alt, scroll_lock}, pass},
-        {{ctrl, alt, scroll_lock}, drop},
-        {{alt, ctrl, scroll_lock}, drop},
-        {{extended, ctrl, extended, alt, scroll_lock}, drop},
-        {{ctrl, alt, up(scroll_lock)}, pass},
-        {{ctrl, alt, up(alt), scroll_lock}, pass},
-        {{ctrl, alt, key_a}, pass},
-        {{extended}, pass},
-        {{pause_prefix}, pass},
+        {{scan_num_lock}, pass},
+        {{scan_ctrl, scan_num_lock}, drop},
+        {{scan_extended_prefix, scan_ctrl, scan_num_lock}, drop},  // right Ctrl
+        {{scan_pause_prefix, scan_ctrl, scan_num_lock}, drop},
+        {{scan_ctrl, key_up(scan_num_lock)}, pass},
+        {{scan_ctrl, key_up(scan_ctrl), scan_num_lock}, pass},
+        {{scan_alt, scan_num_lock}, pass},
+        {{scan_scroll_lock}, pass},
+        {{scan_ctrl, scan_scroll_lock}, pass},
+        {{scan_alt, scan_scroll_lock}, pass},
+        {{scan_ctrl, scan_alt, scan_scroll_lock}, drop},
+        {{scan_alt, scan_ctrl, scan_scroll_lock}, drop},
+        {{scan_extended_prefix, scan_ctrl, scan_extended_prefix, scan_alt, scan_scroll_lock}, drop},
+        {{scan_ctrl, scan_alt, key_up(scan_scroll_lock)}, pass},
+        {{scan_ctrl, scan_alt, key_up(scan_alt), scan_scroll_lock}, pass},
+        {{scan_ctrl, scan_alt, scan_a}, pass},
+        {{scan_extended_prefix}, pass},
+        {{scan_pause_prefix}, pass},
     };
     for (const Combination& c : cases) {
         reset_everything();
@@ -426,8 +469,8 @@ TEST_F(Fresh, WatcherDropsOnlyTheTwoCombinations) {
 }
 
 TEST_F(Fresh, DroppedCombinationStillEndsTheWait) {
-    key_watcher(ctrl);
-    test_host_script_wait_keys({num_lock});
+    key_watcher(scan_ctrl);
+    test_host_script_wait_keys({scan_num_lock});
     wait_for_key();
     EXPECT_EQ(test_host_scripted_keys_left(), 0u);
     EXPECT_TRUE(test_host_record().keys_passed_on.empty());

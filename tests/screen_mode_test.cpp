@@ -2,7 +2,7 @@
 // start screen, and the text state before the switch.
 #include <string>
 
-#include "display/display_state.h"
+#include "display/raster.h"
 #include "screen_text.h"
 #include "test_support.h"
 
@@ -46,7 +46,7 @@ void dirty_the_screen() {
     set_graphics_point(5, 6);
     take_graphics_point();
     locate(17, 44);
-    g_display.drawing_colour = 0;
+    set_drawing_colour(0);
 }
 
 Snapshot at_leave_graphics;
@@ -135,7 +135,7 @@ TEST_F(Fresh, ClearWithoutViewportClearsEverything) {
     set_graphics_point(7, 8);
     take_graphics_point();
     locate(12, 40);
-    g_display.drawing_colour = 0;
+    set_drawing_colour(0);
     clear_screen();
     EXPECT_EQ(lit_pixels(), 0);  // the bottom line too
     EXPECT_EQ(text_cursor().row, 1);
@@ -164,7 +164,7 @@ TEST_F(Fresh, ClearWithViewportClearsItOnly) {
         locate(4, 9);
         set_graphics_point(3, 4);
         take_graphics_point();
-        g_display.drawing_colour = 0;
+        set_drawing_colour(0);
         clear_screen();
         const std::string where = "screen coordinates " + std::to_string(c.screen_coordinates);
         EXPECT_EQ(row_text(display_raster(), 1), "banner one") << where;

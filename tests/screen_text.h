@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/display_inspection.h"
 #include "display/glyphs.h"
 
 // The character in the cell, or '?' when the cell matches no glyph.

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "display/display.h"
-#include "platform/test_host.h"
+#include "display/display_inspection.h"
+#include "platform/test/test_host.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
 #include "tests/fresh_state.h"
@@ -15,6 +16,16 @@
 class Fresh : public ::testing::Test {
   protected:
     void SetUp() override { reset_everything(); }
+};
+
+// A fresh process that has entered the graphics mode and cleared the screen.
+class OnGraphicsScreen : public Fresh {
+  protected:
+    void SetUp() override {
+        Fresh::SetUp();
+        set_screen_mode(11);
+        clear_screen();
+    }
 };
 
 // The value of one pixel of the raster.
@@ -38,8 +49,7 @@ int run_program(Body body) {
     return test_host_run_to_exit([] { program_start([] { (*current)(); }); });
 }
 
-// Runs `body` expecting it to raise run-time error `number`: returns true when the report names
-// that error and the status is 255.
+// The first line of the report of run-time error `number`.
 inline std::string error_line(std::uint16_t number) {
     switch (number) {
         case 5:
@@ -52,6 +62,8 @@ inline std::string error_line(std::uint16_t number) {
     return "Unprintable error";
 }
 
+// Runs `body` expecting it to raise run-time error `number`: succeeds when the report names that
+// error and the status is 255.
 template <typename Body>
 ::testing::AssertionResult raises(std::uint16_t number, Body body) {
     const int status = test_host_run_to_exit(body);

@@ -2,20 +2,13 @@
 // column 80, the new line and scrolling on rows 29 and 30, opaque cells and every control code.
 #include <string>
 
-#include "display/display_state.h"
+#include "display/display_internal.h"
 #include "screen_text.h"
 #include "test_support.h"
 
 namespace {
 
-class Text : public Fresh {
-  protected:
-    void SetUp() override {
-        Fresh::SetUp();
-        set_screen_mode(11);
-        clear_screen();
-    }
-};
+using Text = OnGraphicsScreen;
 
 // A text whose characters tell their place: A to Z over and over.
 std::string letters(int length, char first = 'A') {

@@ -3,20 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "display/display_state.h"
+#include "display/raster.h"
 #include "screen_text.h"
 #include "test_support.h"
 
 namespace {
 
-class Graphics : public Fresh {
-  protected:
-    void SetUp() override {
-        Fresh::SetUp();
-        set_screen_mode(11);
-        clear_screen();
-    }
-};
+using Graphics = OnGraphicsScreen;
 
 // The run's viewport.
 void set_run_viewport() {

@@ -12,8 +12,9 @@
 #include <thread>
 
 #include "display/display.h"
-#include "display/display_state.h"
-#include "platform/real_host_internal.h"
+#include "display/display_inspection.h"
+#include "display/raster.h"
+#include "platform/host.h"
 #include "runtime/program.h"
 
 namespace {
@@ -147,6 +148,8 @@ constexpr Probe probes[] = {
     {"overflow", fault_in<overflow>},
 };
 
+ProgramEntry chosen = nullptr;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,7 +158,10 @@ int main(int argc, char** argv) {
         wait_count = std::atoi(argv[2]);
     }
     for (const Probe& probe : probes) {
-        if (argc >= 2 && std::strcmp(argv[1], probe.name) == 0) run_real_host(probe.entry);
+        if (argc >= 2 && std::strcmp(argv[1], probe.name) == 0) {
+            chosen = probe.entry;
+            host_run([] { program_start(chosen); });
+        }
     }
     std::fprintf(stderr, "unknown probe\n");
     return 2;

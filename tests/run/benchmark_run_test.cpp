@@ -40,7 +40,7 @@ int run_benchmark(ClockReading first, ClockReading second) {
     calls.reserve(2'000'000);
     test_host_queue_clock({first, second});
     test_host_on_clock_read(look_at_row_4);
-    test_host_script_wait_keys({0x2A});  // Shift
+    test_host_script_wait_keys({scan_left_shift});  // Shift
     return test_host_run_to_exit([] { program_start(BenchmarkRun); });
 }
 

@@ -5,11 +5,12 @@
 
 #include "benchmark/benchmark_run.h"
 #include "display/display.h"
-#include "platform/test_host.h"
+#include "display/display_inspection.h"
+#include "platform/test/test_host.h"
 #include "runtime/program.h"
 
 int main() {
-    test_host_script_wait_keys({0x2A});  // Shift, once the result is shown
+    test_host_script_wait_keys({scan_left_shift});  // Shift, once the result is shown
     const int status = test_host_run_to_exit([] { program_start(BenchmarkRun); });
     if (status != 0) {
         std::fprintf(stderr, "the run ended with status %d\n", status);

@@ -1,7 +1,7 @@
-// The clock (the local time of day) and the version of the system the program runs on.
+// Clock and system: host_read_clock (the local time of day) and host_os_version.
 #include <time.h>
 
-#include "platform/real_host_internal.h"
+#include "platform/host.h"
 
 ClockReading host_read_clock() {
     timespec now{};

@@ -1,20 +1,19 @@
-// Key events to the program: the installed key watcher, the key wait, and the keystroke that the
-// end of a reported error waits for. Events come from the main thread (the window's keys, keys
-// typed into the terminal); the program thread waits.
+// Keyboard: host_install_key_watcher, host_remove_key_watcher and host_wait_for_key. Key events
+// reach the installed watcher, and complete the keystroke that the end of a reported error
+// waits for. Events come from the main thread (the window's keys, keys typed into the
+// terminal); the program thread waits.
 #include <atomic>
 
-#include "platform/real_host_internal.h"
+#include "platform/real/real_host.h"
 
 namespace {
 
 // The terminal does not say which key was typed; the watcher only needs that one went down.
-constexpr ScanCode terminal_key_code = 0x39;
-constexpr ScanCode key_up = 0x80;
+constexpr ScanCode terminal_key_code = scan_space;
 
 struct KeyboardState {
     std::atomic<KeyWatcher> watcher{nullptr};
-    std::atomic<std::atomic<bool>*> waiting{nullptr};  // the flag host_wait_for_key waits on
-    std::atomic<bool> keystroke_read{false};           // host_read_keystroke is waiting
+    std::atomic<bool> keystroke_read{false};  // host_read_keystroke is waiting
     std::atomic<bool> keystroke_arrived{false};
 };
 
@@ -36,10 +35,8 @@ void host_remove_key_watcher() {
 }
 
 void host_wait_for_key(std::atomic<bool>& key_wait_active) {
-    keyboard.waiting.store(&key_wait_active);
     while (key_wait_active.load())
         key_wait_active.wait(true);
-    keyboard.waiting.store(nullptr);
 }
 
 bool keyboard_watcher_installed() {
@@ -51,27 +48,16 @@ void keyboard_window_key(const ScanCode* codes, int count, bool down, bool produ
     // keyboard queue of its own, and the terminal's queue never sees the window's keys.
     for (int i = 0; i < count; ++i)
         deliver(codes[i]);
-    if (down && produces_keystroke && keyboard.keystroke_read.load()) {
-        keyboard.keystroke_arrived.store(true);
-    }
+    if (down && produces_keystroke) keyboard_complete_keystroke_read();
 }
 
 void keyboard_terminal_key() {
     deliver(terminal_key_code);
-    deliver(terminal_key_code | key_up);
+    deliver(key_up(terminal_key_code));
 }
 
-bool keyboard_window_closed() {
-    if (std::atomic<bool>* flag = keyboard.waiting.load()) {
-        flag->store(false);
-        flag->notify_all();
-        return true;
-    }
-    if (keyboard.keystroke_read.load()) {
-        keyboard.keystroke_arrived.store(true);
-        return true;
-    }
-    return false;
+void keyboard_complete_keystroke_read() {
+    if (keyboard.keystroke_read.load()) keyboard.keystroke_arrived.store(true);
 }
 
 void keyboard_begin_keystroke_read() {

@@ -1,13 +1,15 @@
-// Signals: Ctrl+C ignored, faults turned into run-time errors, and the signals that end the
-// process (SIGTERM, SIGHUP, SIGQUIT) carried out with the window closed and the terminal put
-// back.
+// Faults and signals: host_ignore_ctrl_c, host_install_fault_handlers and
+// host_restore_fault_handlers. Ctrl+C ignored, processor and floating-point faults reported to
+// the program by kind, and the signals that end the process (SIGTERM, SIGHUP, SIGQUIT) carried
+// out with the window closed and the terminal put back. (host_code_offset is in
+// platform/code_offset.cpp, shared with the test host.)
 #include <fenv.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 
-#include "platform/real_host_internal.h"
+#include "platform/real/real_host.h"
 
 namespace {
 
@@ -32,13 +34,19 @@ void on_ending_signal(int signal_number) {
     }
 }
 
-std::uint16_t error_of(int fpe_code) {
+FaultKind kind_of(int fpe_code) {
     switch (fpe_code) {
         case FPE_INTDIV:
+            return FaultKind::integer_divide;
         case FPE_FLTDIV:
-            return error_division_by_zero;
-        default:  // FPE_FLTINV, FPE_FLTOVF, FPE_INTOVF and the rest
-            return error_overflow;
+            return FaultKind::float_divide;
+        case FPE_FLTINV:
+            return FaultKind::invalid_operation;
+        case FPE_FLTOVF:
+        case FPE_INTOVF:
+            return FaultKind::overflow;
+        default:
+            return FaultKind::other_arithmetic;
     }
 }
 
@@ -51,14 +59,14 @@ void on_fault(int signal_number, siginfo_t* info, void*) {
     }
     // The fault handler reports the error and ends the program; it does not come back.
     feclearexcept(FE_ALL_EXCEPT);
-    signals.fault_handler(error_of(info->si_code), host_code_offset(info->si_addr));
+    signals.fault_handler(kind_of(info->si_code), host_code_offset(info->si_addr));
 }
 
 }  // namespace
 
 void signals_prepare() {
     // Before SDL starts, so that SDL neither turns them into quit requests nor replaces them.
-    signal(SIGINT, SIG_IGN);
+    // (Ctrl+C is the program's to ignore, at its start: host_ignore_ctrl_c.)
     signal(SIGPIPE, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = on_ending_signal;

@@ -1,8 +1,8 @@
-// The real host's two threads. The program thread runs program_start and every host.h call it
-// makes; the main thread owns the window (SDL wants its video on the main thread), polls the
-// terminal for typed keys and carries out every end of the process. The program thread hands
-// the window's opening and closing and the process's exit to the main thread through one
-// mailbox and waits for the answer.
+// Process: host_run and host_exit, and the real host's two threads. The program thread runs the
+// program's entry and every host.h call it makes; the main thread owns the window (SDL wants its
+// video on the main thread), polls the terminal for typed keys and carries out every end of the
+// process. The program thread hands the window's opening and closing and the process's exit to the
+// main thread through one mailbox and waits for the answer.
 #include <unistd.h>
 
 #include <condition_variable>
@@ -10,18 +10,17 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/real_host_internal.h"
+#include "platform/real/real_host.h"
 
 namespace {
-
-enum class Request : std::uint8_t { none, open_window, close_window, exit };
 
 struct Mailbox {
     std::mutex lock;
     std::condition_variable changed;
-    Request request = Request::none;
-    std::uint8_t* raster = nullptr;  // for open_window
-    std::uint8_t status = 0;         // for exit
+    bool pending = false;  // a request waits for the main thread
+    MainThreadRequest request = MainThreadRequest::exit;
+    const std::uint8_t* raster = nullptr;  // for open_window
+    std::uint8_t status = 0;               // for exit
     bool answered = false;
     bool answer = false;
 };
@@ -32,8 +31,11 @@ thread_local bool is_program_thread = false;
 // The longest the main thread waits before it looks at the mailbox and the terminal again.
 constexpr int idle_wait_ms = 16;
 
-bool ask_main_thread(Request request, std::uint8_t* raster, std::uint8_t status) {
+}  // namespace
+
+bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std::uint8_t status) {
     std::unique_lock held(mailbox.lock);
+    mailbox.pending = true;
     mailbox.request = request;
     mailbox.raster = raster;
     mailbox.status = status;
@@ -43,31 +45,31 @@ bool ask_main_thread(Request request, std::uint8_t* raster, std::uint8_t status)
     return mailbox.answer;
 }
 
+namespace {
+
 void serve_request(int wait_ms) {
     std::unique_lock held(mailbox.lock);
     if (wait_ms > 0) {
         mailbox.changed.wait_for(held, std::chrono::milliseconds(wait_ms),
-                                 [] { return mailbox.request != Request::none; });
+                                 [] { return mailbox.pending; });
     }
-    const Request request = mailbox.request;
-    if (request == Request::none) return;
-    mailbox.request = Request::none;
-    std::uint8_t* raster = mailbox.raster;
+    if (!mailbox.pending) return;
+    mailbox.pending = false;
+    const MainThreadRequest request = mailbox.request;
+    const std::uint8_t* raster = mailbox.raster;
     const std::uint8_t status = mailbox.status;
     held.unlock();
 
     bool answer = true;
     switch (request) {
-        case Request::open_window:
+        case MainThreadRequest::open_window:
             answer = window_open(raster);
             break;
-        case Request::close_window:
+        case MainThreadRequest::close_window:
             window_close();
             break;
-        case Request::exit:
+        case MainThreadRequest::exit:
             end_process(status);
-        case Request::none:
-            break;
     }
     held.lock();
     mailbox.answer = answer;
@@ -75,11 +77,12 @@ void serve_request(int wait_ms) {
     mailbox.changed.notify_all();
 }
 
-ProgramEntry program_entry = nullptr;
+HostEntry program_entry = nullptr;
 
 void run_program() {
     is_program_thread = true;
-    program_start(program_entry);
+    program_entry();
+    host_exit(0);  // an entry that returns ends as the program's orderly end does
 }
 
 }  // namespace
@@ -88,7 +91,7 @@ bool on_program_thread() {
     return is_program_thread;
 }
 
-void run_real_host(ProgramEntry entry) {
+void host_run(HostEntry entry) {
     signals_prepare();
     // Xlib ends the process with exit() when it loses its display: put the terminal back then.
     std::atexit(terminal_restore);
@@ -115,17 +118,9 @@ void end_process(std::uint8_t status) {
     _exit(status);
 }
 
-bool host_enter_graphics(std::uint8_t* raster) {
-    return ask_main_thread(Request::open_window, raster, 0);
-}
-
-void host_leave_graphics() {
-    ask_main_thread(Request::close_window, nullptr, 0);
-}
-
 void host_exit(std::uint8_t status) {
     if (!on_program_thread()) end_process(status);
-    ask_main_thread(Request::exit, nullptr, status);
+    ask_main_thread(MainThreadRequest::exit, nullptr, status);
     // The main thread ends the process; nothing of the program runs again.
     for (;;)
         pause();

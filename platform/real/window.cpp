@@ -1,4 +1,6 @@
-// The graphics screen: an SDL window on the main thread that shows the program's 1-bit raster.
+// Graphics screen: host_enter_graphics, host_leave_graphics and
+// host_install_window_event_handler. An SDL window on the main thread shows the program's 1-bit
+// raster.
 // Each frame the raster is copied (relaxed atomic byte loads, as the program writes it) and, when
 // it changed, expanded into a streaming texture: black and white only, scaled by whole factors
 // with the nearest pixel, letterboxed in whatever size the window has.
@@ -9,9 +11,8 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "display/display.h"
-#include "platform/real_host_internal.h"
-#include "platform/sdl_internal.h"
+#include "display/raster_layout.h"
+#include "platform/real/real_host.h"
 
 namespace {
 
@@ -24,16 +25,16 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    std::uint8_t* raster = nullptr;
+    const std::uint8_t* raster = nullptr;
     std::array<std::uint8_t, raster_bytes> shown{};  // the raster as last put into the texture
     bool texture_stale = true;                       // the texture must be filled afresh
     bool present_due = true;                         // the window needs a frame even if unchanged
-    bool close_counted = false;                      // a close request already ended the key wait
     std::uint64_t next_frame_ms = 0;
     int frame_ms = 1000 / fallback_refresh_hz;
 };
 
 WindowState screen;
+std::atomic<WindowEventHandler> event_handler{nullptr};
 
 // The largest whole factor whose window fits in about 85% of the desktop's usable area.
 int default_factor() {
@@ -61,7 +62,7 @@ void destroy_window() {
     screen.texture = nullptr;
     screen.renderer = nullptr;
     screen.window = nullptr;
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void set_hints() {
@@ -106,8 +107,11 @@ bool create_window() {
 bool take_raster() {
     bool changed = false;
     for (std::size_t i = 0; i < raster_bytes; ++i) {
+        // The program keeps drawing while the frame is taken; atomic_ref of a const object is
+        // not allowed before C++26, and the load does not write.
+        auto& cell = const_cast<std::uint8_t&>(screen.raster[i]);
         const std::uint8_t byte =
-            std::atomic_ref<std::uint8_t>(screen.raster[i]).load(std::memory_order_relaxed);
+            std::atomic_ref<std::uint8_t>(cell).load(std::memory_order_relaxed);
         changed |= byte != screen.shown[i];
         screen.shown[i] = byte;
     }
@@ -145,13 +149,13 @@ void present_frame() {
     screen.present_due = false;
 }
 
+// The program decides what a close means; without its handler the run is abandoned.
 void close_requested() {
-    if (screen.close_counted) return;
-    if (keyboard_window_closed()) {
-        screen.close_counted = true;  // the program is ending; later requests change nothing
-        return;
+    const WindowEventHandler handler = event_handler.load();
+    if (handler == nullptr) end_process(1);
+    if (handler(WindowEvent::close_request) == WindowEventAnswer::taken_as_key) {
+        keyboard_complete_keystroke_read();
     }
-    end_process(1);  // closed before the final wait: the run is abandoned
 }
 
 void key_event(const SDL_KeyboardEvent& key) {
@@ -188,13 +192,10 @@ void handle(const SDL_Event& event) {
 
 }  // namespace
 
-bool window_open(std::uint8_t* raster) {
+bool window_open(const std::uint8_t* raster) {
     if (screen.open) return true;
     set_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SDL_Quit();
-        return false;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     if (!create_window()) {
         destroy_window();
         return false;
@@ -209,7 +210,6 @@ bool window_open(std::uint8_t* raster) {
     screen.raster = raster;
     screen.texture_stale = true;
     screen.present_due = true;
-    screen.close_counted = false;
     screen.frame_ms = frame_interval_ms();
     screen.next_frame_ms = SDL_GetTicks64();
     screen.open = true;
@@ -239,4 +239,16 @@ void window_serve(int wait_ms) {
     if (!screen.open || SDL_GetTicks64() < screen.next_frame_ms) return;
     present_frame();
     screen.next_frame_ms = std::max(screen.next_frame_ms + screen.frame_ms, now);
+}
+
+bool host_enter_graphics(const std::uint8_t* raster) {
+    return ask_main_thread(MainThreadRequest::open_window, raster, 0);
+}
+
+void host_leave_graphics() {
+    ask_main_thread(MainThreadRequest::close_window, nullptr, 0);
+}
+
+void host_install_window_event_handler(WindowEventHandler handler) {
+    event_handler.store(handler);
 }

@@ -1,6 +1,8 @@
-// The text screen: the terminal on standard input and output. Its settings are recorded at
-// start and put back exactly at every end; while the program runs the terminal neither echoes
-// nor turns Ctrl+C, Ctrl+\ or Ctrl+Z into signals, and it hands over typed bytes at once
+// Terminal: host_record_text_screen, host_write_output, host_discard_input, host_read_keystroke,
+// host_input_is_console, host_output_is_console, host_break_checking, host_set_break_checking and
+// host_sound_bell. The text screen is the terminal on standard input and output. Its settings are
+// recorded at start and put back exactly at every end; while the program runs the terminal neither
+// echoes nor turns Ctrl+C, Ctrl+\ or Ctrl+Z into signals, and it hands over typed bytes at once
 // (non-canonical), so that a typed key can be seen without being read.
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +13,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/real_host_internal.h"
+#include "platform/real/real_host.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Controls of the test host: the in-memory implementation of host.h that the tests and the
 // full-run harness link instead of the real window and terminal.
 //
-// Key events are scripted and reach the program through the installed key watcher; console
+// Key events and window events are scripted and reach the program through the handlers it
+// installed; console
 // flags, the OS version, the clock and the display's abilities are settable; standard output is
 // captured; and the end of the program is thrown as TestHostExit, so a test can see the status
 // without the test runner ending.
@@ -73,8 +74,14 @@ void test_host_script_wait_keys(const std::vector<ScanCode>& codes);
 // How many scripted events have not been delivered yet.
 std::size_t test_host_scripted_keys_left();
 
+// A close of the window delivered once the program waits, after the keys scripted before it.
+void test_host_script_wait_close();
+// Delivers one window event through the installed handler now and returns the program's answer
+// (a close without a handler ends the process with status 1, as on the real host).
+WindowEventAnswer test_host_window_event(WindowEvent event);
+
 // Calls the installed fault handler as a processor fault would.
-void test_host_fault(std::uint16_t error_number, std::uint32_t place);
+void test_host_fault(FaultKind kind, std::uint32_t place);
 
 // Runs `body` and returns the exit status it ended with, or -1 if it returned without ending.
 template <typename Body>

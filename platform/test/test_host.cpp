@@ -1,11 +1,17 @@
 // The test host: host.h in memory. See test_host.h for what a test can set and observe.
-#include "platform/test_host.h"
+#include "platform/test/test_host.h"
 
 #include <time.h>
 
 #include <deque>
 
 namespace {
+
+// One scripted event of a key wait: a key, or the window closed.
+struct WaitEvent {
+    bool close;
+    ScanCode code;
+};
 
 struct TestHostState {
     TestHostRecord record;
@@ -16,8 +22,9 @@ struct TestHostState {
     bool real_clock = false;
     std::deque<ClockReading> clock_queue;
     ClockReading last_clock{0, 0, 0, 0};
-    std::deque<ScanCode> wait_keys;
+    std::deque<WaitEvent> wait_events;
     KeyWatcher watcher = nullptr;
+    WindowEventHandler window_event_handler = nullptr;
     FaultHandler fault_handler = nullptr;
     void (*clock_observer)() = nullptr;
     bool log_details = false;
@@ -49,6 +56,11 @@ KeyDisposition deliver(ScanCode code) {
         host.watcher != nullptr ? host.watcher(code) : KeyDisposition::pass_on;
     if (disposition == KeyDisposition::pass_on) host.record.keys_passed_on.push_back(code);
     return disposition;
+}
+
+WindowEventAnswer deliver_window_event(WindowEvent event) {
+    if (host.window_event_handler != nullptr) return host.window_event_handler(event);
+    host_exit(1);
 }
 
 }  // namespace
@@ -103,20 +115,34 @@ KeyDisposition test_host_key_event(ScanCode code) {
 }
 
 void test_host_script_wait_keys(const std::vector<ScanCode>& codes) {
-    host.wait_keys.insert(host.wait_keys.end(), codes.begin(), codes.end());
+    for (const ScanCode code : codes)
+        host.wait_events.push_back({false, code});
+}
+
+void test_host_script_wait_close() {
+    host.wait_events.push_back({true, 0});
 }
 
 std::size_t test_host_scripted_keys_left() {
-    return host.wait_keys.size();
+    return host.wait_events.size();
 }
 
-void test_host_fault(std::uint16_t error_number, std::uint32_t place) {
-    if (host.fault_handler != nullptr) host.fault_handler(error_number, place);
+WindowEventAnswer test_host_window_event(WindowEvent event) {
+    return deliver_window_event(event);
+}
+
+void test_host_fault(FaultKind kind, std::uint32_t place) {
+    if (host.fault_handler != nullptr) host.fault_handler(kind, place);
 }
 
 // ---- host.h ----
 
-bool host_enter_graphics(std::uint8_t*) {
+void host_run(HostEntry entry) {
+    entry();
+    host_exit(0);
+}
+
+bool host_enter_graphics(const std::uint8_t*) {
     log_call("enter_graphics");
     if (!host.graphics_available) return false;
     host.record.graphics_shown = true;
@@ -126,6 +152,10 @@ bool host_enter_graphics(std::uint8_t*) {
 void host_leave_graphics() {
     log_call("leave_graphics");
     host.record.graphics_shown = false;
+}
+
+void host_install_window_event_handler(WindowEventHandler handler) {
+    host.window_event_handler = handler;
 }
 
 void host_sound_bell() {
@@ -147,10 +177,14 @@ void host_remove_key_watcher() {
 void host_wait_for_key(std::atomic<bool>& key_wait_active) {
     log_call("wait_for_key");
     while (key_wait_active.load()) {
-        if (host.wait_keys.empty() || host.watcher == nullptr) throw TestHostStuck{};
-        const ScanCode code = host.wait_keys.front();
-        host.wait_keys.pop_front();
-        deliver(code);
+        if (host.wait_events.empty() || host.watcher == nullptr) throw TestHostStuck{};
+        const WaitEvent event = host.wait_events.front();
+        host.wait_events.pop_front();
+        if (event.close) {
+            deliver_window_event(WindowEvent::close_request);
+        } else {
+            deliver(event.code);
+        }
     }
 }
 
@@ -224,7 +258,9 @@ ClockReading host_read_clock() {
         clock_gettime(CLOCK_REALTIME, &now);
         tm local{};
         localtime_r(&now.tv_sec, &local);
-        return {local.tm_hour, local.tm_min, local.tm_sec, int(now.tv_nsec / 10'000'000)};
+        // A leap second shows as the last second of its minute, as on the real host.
+        const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
+        return {local.tm_hour, local.tm_min, seconds, int(now.tv_nsec / 10'000'000)};
     }
     if (!host.clock_queue.empty()) {
         host.last_clock = host.clock_queue.front();

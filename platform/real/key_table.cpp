@@ -1,13 +1,14 @@
-// The one table from SDL's scancodes (key positions) to the PC keyboard's set-1 scan codes.
+// The keyboard's table: SDL's scancodes (key positions) as the PC keyboard's set-1 scan codes,
+// for translate_key and key_produces_keystroke.
 #include <SDL2/SDL_scancode.h>
 
 #include <array>
 
-#include "platform/sdl_internal.h"
+#include "platform/real/real_host.h"
 
 namespace {
 
-constexpr std::uint16_t extended = 0x100;  // sent after the 0xE0 prefix
+constexpr std::uint16_t extended = 0x100;  // sent after scan_extended_prefix
 
 struct KeyEntry {
     SDL_Scancode key;
@@ -15,7 +16,7 @@ struct KeyEntry {
 };
 
 constexpr KeyEntry key_entries[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},
+    {SDL_SCANCODE_ESCAPE, scan_escape},
     {SDL_SCANCODE_1, 0x02},
     {SDL_SCANCODE_2, 0x03},
     {SDL_SCANCODE_3, 0x04},
@@ -43,8 +44,8 @@ constexpr KeyEntry key_entries[] = {
     {SDL_SCANCODE_LEFTBRACKET, 0x1A},
     {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
     {SDL_SCANCODE_RETURN, 0x1C},
-    {SDL_SCANCODE_LCTRL, 0x1D},
-    {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_LCTRL, scan_ctrl},
+    {SDL_SCANCODE_A, scan_a},
     {SDL_SCANCODE_S, 0x1F},
     {SDL_SCANCODE_D, 0x20},
     {SDL_SCANCODE_F, 0x21},
@@ -56,25 +57,25 @@ constexpr KeyEntry key_entries[] = {
     {SDL_SCANCODE_SEMICOLON, 0x27},
     {SDL_SCANCODE_APOSTROPHE, 0x28},
     {SDL_SCANCODE_GRAVE, 0x29},
-    {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_LSHIFT, scan_left_shift},
     {SDL_SCANCODE_BACKSLASH, 0x2B},
     {SDL_SCANCODE_NONUSHASH, 0x2B},
     {SDL_SCANCODE_Z, 0x2C},
     {SDL_SCANCODE_X, 0x2D},
     {SDL_SCANCODE_C, 0x2E},
     {SDL_SCANCODE_V, 0x2F},
-    {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_B, scan_b},
     {SDL_SCANCODE_N, 0x31},
     {SDL_SCANCODE_M, 0x32},
     {SDL_SCANCODE_COMMA, 0x33},
     {SDL_SCANCODE_PERIOD, 0x34},
     {SDL_SCANCODE_SLASH, 0x35},
-    {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_RSHIFT, scan_right_shift},
     {SDL_SCANCODE_KP_MULTIPLY, 0x37},
-    {SDL_SCANCODE_LALT, 0x38},
-    {SDL_SCANCODE_SPACE, 0x39},
-    {SDL_SCANCODE_CAPSLOCK, 0x3A},
-    {SDL_SCANCODE_F1, 0x3B},
+    {SDL_SCANCODE_LALT, scan_alt},
+    {SDL_SCANCODE_SPACE, scan_space},
+    {SDL_SCANCODE_CAPSLOCK, scan_caps_lock},
+    {SDL_SCANCODE_F1, scan_f1},
     {SDL_SCANCODE_F2, 0x3C},
     {SDL_SCANCODE_F3, 0x3D},
     {SDL_SCANCODE_F4, 0x3E},
@@ -84,8 +85,8 @@ constexpr KeyEntry key_entries[] = {
     {SDL_SCANCODE_F8, 0x42},
     {SDL_SCANCODE_F9, 0x43},
     {SDL_SCANCODE_F10, 0x44},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
-    {SDL_SCANCODE_SCROLLLOCK, 0x46},
+    {SDL_SCANCODE_NUMLOCKCLEAR, scan_num_lock},
+    {SDL_SCANCODE_SCROLLLOCK, scan_scroll_lock},
     {SDL_SCANCODE_KP_7, 0x47},
     {SDL_SCANCODE_KP_8, 0x48},
     {SDL_SCANCODE_KP_9, 0x49},
@@ -124,7 +125,7 @@ constexpr KeyEntry key_entries[] = {
     {SDL_SCANCODE_AUDIOPREV, extended | 0x10},
     {SDL_SCANCODE_AUDIONEXT, extended | 0x19},
     {SDL_SCANCODE_KP_ENTER, extended | 0x1C},
-    {SDL_SCANCODE_RCTRL, extended | 0x1D},
+    {SDL_SCANCODE_RCTRL, extended | scan_ctrl},
     {SDL_SCANCODE_MUTE, extended | 0x20},
     {SDL_SCANCODE_CALCULATOR, extended | 0x21},
     {SDL_SCANCODE_AUDIOPLAY, extended | 0x22},
@@ -133,7 +134,7 @@ constexpr KeyEntry key_entries[] = {
     {SDL_SCANCODE_VOLUMEUP, extended | 0x30},
     {SDL_SCANCODE_AC_HOME, extended | 0x32},
     {SDL_SCANCODE_KP_DIVIDE, extended | 0x35},
-    {SDL_SCANCODE_RALT, extended | 0x38},
+    {SDL_SCANCODE_RALT, extended | scan_alt},
     {SDL_SCANCODE_HOME, extended | 0x47},
     {SDL_SCANCODE_UP, extended | 0x48},
     {SDL_SCANCODE_PAGEUP, extended | 0x49},
@@ -170,8 +171,6 @@ constexpr std::array<std::uint16_t, SDL_NUM_SCANCODES> make_table() {
 
 constexpr auto code_table = make_table();
 
-constexpr ScanCode key_up = 0x80;
-
 }  // namespace
 
 int translate_key(SDL_Scancode key, bool down, ScanCode* codes) {
@@ -179,14 +178,18 @@ int translate_key(SDL_Scancode key, bool down, ScanCode* codes) {
     // down and nothing on the way up; Print Screen sends a shifted extended code.
     if (key == SDL_SCANCODE_PAUSE) {
         if (!down) return 0;
-        constexpr ScanCode pause[] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
+        constexpr ScanCode pause[] = {scan_pause_prefix, scan_ctrl,         scan_num_lock,
+                                      scan_pause_prefix, key_up(scan_ctrl), key_up(scan_num_lock)};
         for (int i = 0; i < 6; ++i)
             codes[i] = pause[i];
         return 6;
     }
     if (key == SDL_SCANCODE_PRINTSCREEN) {
-        const ScanCode make[] = {0xE0, 0x2A, 0xE0, 0x37};
-        const ScanCode brk[] = {0xE0, 0xB7, 0xE0, 0xAA};
+        constexpr ScanCode print_screen = 0x37;
+        const ScanCode make[] = {scan_extended_prefix, scan_left_shift, scan_extended_prefix,
+                                 print_screen};
+        const ScanCode brk[] = {scan_extended_prefix, key_up(print_screen), scan_extended_prefix,
+                                key_up(scan_left_shift)};
         for (int i = 0; i < 4; ++i)
             codes[i] = down ? make[i] : brk[i];
         return 4;
@@ -194,8 +197,9 @@ int translate_key(SDL_Scancode key, bool down, ScanCode* codes) {
     if (key < 0 || key >= SDL_NUM_SCANCODES || code_table[key] == 0) return 0;
     const std::uint16_t code = code_table[key];
     int count = 0;
-    if (code & extended) codes[count++] = 0xE0;
-    codes[count++] = ScanCode((code & 0x7F) | (down ? 0 : key_up));
+    if (code & extended) codes[count++] = scan_extended_prefix;
+    const auto make = ScanCode(code & 0x7F);
+    codes[count++] = down ? make : key_up(make);
     return count;
 }
 

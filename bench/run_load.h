@@ -1,0 +1,45 @@
+// The drawing load of one benchmark run, described once for the benchmarks and the full-run
+// harness: 2,000,000 circles around one centre in the run's viewport, radii 2 to 501 up and then
+// 501 to 2 down, 2000 passes each, colours from the run's random sequence.
+#pragma once
+
+#include <cstdint>
+
+// The graphics point of every circle, in the coordinates of the viewport below (screen pixel
+// (321, 257)), and the viewport's corners in screen pixels, relative coordinates.
+inline constexpr std::int16_t load_centre_x = 320;
+inline constexpr std::int16_t load_centre_y = 190;
+inline constexpr std::int16_t load_viewport_left = 1;
+inline constexpr std::int16_t load_viewport_top = 67;
+inline constexpr std::int16_t load_viewport_right = 639;
+inline constexpr std::int16_t load_viewport_bottom = 479;
+
+inline constexpr int load_passes = 2000;  // per sweep
+inline constexpr int load_smallest_radius = 2;
+inline constexpr int load_largest_radius = 501;
+inline constexpr int load_circles =
+    2 * load_passes * (load_largest_radius - load_smallest_radius + 1);
+static_assert(load_circles == 2'000'000);
+
+// The run's random sequence as the colour of each circle: a 24-bit linear congruential seed,
+// and floor(10 * seed / 2^24).
+struct LoadColours {
+    std::uint32_t seed = 327680;
+    std::int16_t next() {
+        seed = std::uint32_t((std::uint64_t{seed} * 16598013u + 12820163u) & 0xFFFFFFu);
+        return std::int16_t((seed * 10u) >> 24);
+    }
+};
+
+// Calls visit(radius) for every circle of the load, in the run's order.
+template <typename Visit>
+inline void for_each_load_radius(Visit&& visit) {
+    for (int pass = 0; pass < load_passes; ++pass) {
+        for (int radius = load_smallest_radius; radius <= load_largest_radius; ++radius)
+            visit(radius);
+    }
+    for (int pass = 0; pass < load_passes; ++pass) {
+        for (int radius = load_largest_radius; radius >= load_smallest_radius; --radius)
+            visit(radius);
+    }
+}

@@ -1,0 +1,11 @@
+# A Debian package of the executable: cpack -G DEB in the build directory.
+set(CPACK_PACKAGE_NAME morvel7)
+set(CPACK_PACKAGE_VENDOR "Zemblor")
+set(CPACK_PACKAGE_CONTACT "Zemblor developers <zemblor@invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The library dependencies (SDL2, the C++ runtime) from the executable itself.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,17 @@
+// The layout of the raster, the 1-bit picture of the 640x480 screen, stated once for the display
+// that draws it and the host that shows it:
+//   - 480 rows of 640 pixels, row 0 at the top, column 0 at the left;
+//   - one bit per pixel, 8 pixels a byte, 80 bytes a row, rows one after another from the top;
+//   - pixel (x, y) is bit 7 - (x % 8) of byte y * 80 + x / 8: the leftmost pixel of a byte is
+//     its most significant bit;
+//   - a bit of 0 is colour 0 (black, the background), 1 is colour 1 (white, the foreground).
+// The raster starts on a 64-byte boundary. Every access to it, by the program or the host, is a
+// relaxed atomic one: the host presents it from another thread while the program draws.
+#pragma once
+
+#include <cstddef>
+
+inline constexpr int screen_width = 640;
+inline constexpr int screen_height = 480;
+inline constexpr int raster_row_bytes = screen_width / 8;
+inline constexpr std::size_t raster_bytes = std::size_t{raster_row_bytes} * screen_height;
