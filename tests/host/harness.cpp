@@ -1,6 +1,7 @@
 #include "tests/host/harness.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -358,66 +359,49 @@ void close_window(const XServer& server, unsigned long window) {
 
 namespace {
 
-std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = value << 8 | std::uint8_t(bytes[at + i]);
-    return value;
+// One colour channel of a pixel value, as 8 bits.
+std::uint32_t channel(unsigned long value, unsigned long mask) {
+    if (mask == 0) return 0;
+    const int shift = __builtin_ctzl(mask);
+    const unsigned long top = mask >> shift;
+    return std::uint32_t(((value & mask) >> shift) * 255 / top);
 }
 
-// One colour channel of a pixel value, as 8 bits.
-std::uint32_t channel(std::uint32_t value, std::uint32_t mask) {
-    if (mask == 0) return 0;
-    const int shift = __builtin_ctz(mask);
-    const std::uint32_t top = mask >> shift;
-    return ((value & mask) >> shift) * 255 / top;
+// A window that went away or is not shown yet gives no image; Xlib's own handler would end the
+// test process instead.
+int ignore_x_error(::Display*, XErrorEvent*) {
+    return 0;
 }
 
 }  // namespace
 
-std::optional<Image> read_xwd(const std::string& bytes) {
-    // The header: 25 big-endian 32-bit fields, then the window's name, then the colours.
-    if (bytes.size() < 100) return std::nullopt;
-    auto field = [&](int index) { return big_endian(bytes, std::size_t(index) * 4); };
-    const std::uint32_t header_size = field(0);
-    const std::uint32_t version = field(1);
-    const std::uint32_t format = field(2);  // 2: ZPixmap
-    const std::uint32_t width = field(4);
-    const std::uint32_t height = field(5);
-    const std::uint32_t byte_order = field(7);  // 0: least significant byte first
-    const std::uint32_t bits_per_pixel = field(11);
-    const std::uint32_t bytes_per_line = field(12);
-    const std::uint32_t visual_class = field(13);  // 4: TrueColor, 5: DirectColor
-    const std::uint32_t masks[3] = {field(14), field(15), field(16)};
-    const std::uint32_t colours = field(19);
-    if (version != 7 || format != 2 || (visual_class != 4 && visual_class != 5) ||
-        (bits_per_pixel != 24 && bits_per_pixel != 32)) {
-        return std::nullopt;
-    }
-    const std::size_t start = std::size_t(header_size) + std::size_t(colours) * 12;
-    if (bytes.size() < start + std::size_t(bytes_per_line) * height) return std::nullopt;
-    Image image{int(width), int(height), std::vector<std::uint32_t>(std::size_t(width) * height)};
-    const std::uint32_t pixel_bytes = bits_per_pixel / 8;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::size_t at = start + std::size_t(y) * bytes_per_line + x * pixel_bytes;
-            std::uint32_t value = 0;
-            for (std::uint32_t i = 0; i < pixel_bytes; ++i) {
-                const std::uint32_t byte = std::uint8_t(bytes[at + i]);
-                value |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (pixel_bytes - 1 - i));
+std::optional<Image> screenshot(const XServer& server, unsigned long window) {
+    ::Display* display = XOpenDisplay(server.display.c_str());
+    if (display == nullptr) return std::nullopt;
+    XSetErrorHandler(ignore_x_error);
+    std::optional<Image> image;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+        XImage* shot = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                                 unsigned(attributes.height), AllPlanes, ZPixmap);
+        if (shot != nullptr) {
+            Image taken{shot->width, shot->height,
+                        std::vector<std::uint32_t>(std::size_t(shot->width) * shot->height)};
+            for (int y = 0; y < shot->height; ++y) {
+                for (int x = 0; x < shot->width; ++x) {
+                    const unsigned long value = XGetPixel(shot, x, y);
+                    taken.pixels[std::size_t(y) * taken.width + x] =
+                        channel(value, shot->red_mask) << 16 |
+                        channel(value, shot->green_mask) << 8 | channel(value, shot->blue_mask);
+                }
             }
-            image.pixels[std::size_t(y) * width + x] = channel(value, masks[0]) << 16 |
-                                                       channel(value, masks[1]) << 8 |
-                                                       channel(value, masks[2]);
+            XDestroyImage(shot);
+            image = std::move(taken);
         }
     }
+    XCloseDisplay(display);
     return image;
-}
-
-std::optional<Image> screenshot(const XServer& server, unsigned long window) {
-    const auto bytes = run_tool(server, {"/usr/bin/xwd", "-silent", "-id", std::to_string(window)});
-    if (!bytes) return std::nullopt;
-    return read_xwd(*bytes);
 }
 
 std::optional<std::vector<std::uint8_t>> shown_raster(const Image& image, int left, int top,

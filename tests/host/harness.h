@@ -1,5 +1,5 @@
 // What the tests of the real program need: child processes on pipes or a pseudo-terminal, an
-// Xvfb server of their own, xdotool, xwd screenshots read back as pixels.
+// Xvfb server of their own, xdotool, screenshots read back as pixels.
 #pragma once
 
 #include <sys/types.h>
@@ -99,8 +99,7 @@ struct Image {
     std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
-// An image in the xwd format (TrueColor or DirectColor, 24 or 32 bits a pixel).
-std::optional<Image> read_xwd(const std::string& bytes);
+// The window's pixels as the server holds them; nullopt while it is not shown.
 std::optional<Image> screenshot(const XServer& server, unsigned long window);
 
 // The 640x480 screen shown in `image` at `factor` from (left, top), in the raster's 1-bit form;
