@@ -30,9 +30,9 @@ allowed() {
     runtime) echo "runtime/ platform/host.h" ;;
     display) echo "display/ runtime/ platform/host.h" ;;
     benchmark) echo "benchmark/ display/ runtime/" ;;
-    platform) echo "platform/host.h" ;;
-    platform/real) echo "platform/real/ platform/host.h display/raster_layout.h" ;;
-    platform/test) echo "platform/test/ platform/host.h" ;;
+    platform) echo "platform/" ;;
+    platform/real) echo "platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
+    platform/test) echo "platform/test/ platform/host.h platform/local_time.h" ;;
     *) echo "any" ;;
     esac
 }

@@ -1,9 +1,9 @@
 // The test host: host.h in memory. See test_host.h for what a test can set and observe.
 #include "platform/test/test_host.h"
 
-#include <time.h>
-
 #include <deque>
+
+#include "platform/local_time.h"
 
 namespace {
 
@@ -253,15 +253,7 @@ void host_restore_fault_handlers() {
 ClockReading host_read_clock() {
     ++host.record.clock_reads;
     if (host.clock_observer != nullptr) host.clock_observer();
-    if (host.real_clock) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        tm local{};
-        localtime_r(&now.tv_sec, &local);
-        // A leap second shows as the last second of its minute, as on the real host.
-        const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
-        return {local.tm_hour, local.tm_min, seconds, int(now.tv_nsec / 10'000'000)};
-    }
+    if (host.real_clock) return local_time_of_day();
     if (!host.clock_queue.empty()) {
         host.last_clock = host.clock_queue.front();
         host.clock_queue.pop_front();
