@@ -99,13 +99,16 @@ void host_record_text_screen() {
     const int fd = input_tty ? STDIN_FILENO : output_tty ? STDOUT_FILENO : -1;
     if (fd < 0) return;
     // A program started in the background leaves the terminal to the foreground's programs: it
-    // neither changes its settings nor reads it, so nothing there stops it.
-    if (!in_foreground(fd)) {
+    // neither changes its settings nor reads it, so nothing there stops it. (A terminal that is
+    // not the process's controlling terminal has no foreground: it is the console, but its
+    // settings stay as they are.)
+    const pid_t foreground = tcgetpgrp(fd);
+    if (foreground >= 0 && foreground != getpgrp()) {
         terminal.background.store(true);
         return;
     }
     terminal.bell_fd = open_bell(output_tty ? STDOUT_FILENO : STDIN_FILENO);
-    if (tcgetattr(fd, &terminal.saved) != 0) return;
+    if (foreground < 0 || tcgetattr(fd, &terminal.saved) != 0) return;
     terminal.fd = fd;
     terminal.running = terminal.saved;
     terminal.running.c_lflag &= ~tcflag_t(ICANON | ECHO);
