@@ -92,6 +92,7 @@ bool on_program_thread() {
 }
 
 void host_run(HostEntry entry) {
+    window_prepare();
     signals_prepare();
     // Xlib ends the process with exit() when it loses its display: put the terminal back then.
     std::atexit(terminal_restore);

@@ -1,9 +1,12 @@
 // What the files of the real host share. Two threads: the program thread runs the program and
 // calls host.h; the main thread owns SDL (the window, its events, the presentation) and ends the
-// process. They meet in a mailbox of requests (process.cpp) and in a few atomics.
+// process. They meet in a mailbox of requests (process.cpp) and in a few atomics. A third thread
+// (signals.cpp) only waits for SIGTERM, SIGHUP or SIGQUIT, and ends the process should the main
+// thread not get to it in time.
 //
 // One file for each section of host.h: process.cpp, window.cpp, keyboard.cpp (with its table,
-// key_table.cpp), terminal.cpp, faults.cpp, clock.cpp.
+// key_table.cpp), terminal.cpp, faults.cpp (with the signals that end or stop the process,
+// signals.cpp), clock.cpp.
 #pragma once
 
 #include <SDL2/SDL_scancode.h>
@@ -25,6 +28,10 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 [[noreturn]] void end_process(std::uint8_t status);
 
 // ---- window.cpp: the window, on the main thread ----
+
+// Before any thread starts: settles what SDL would otherwise take from the environment, or start
+// a helper process for.
+void window_prepare();
 
 // Starts SDL's video and opens the window showing `raster`. False, with SDL stopped again and
 // nothing printed, when no window can be opened.
@@ -61,15 +68,21 @@ bool key_produces_keystroke(SDL_Scancode key);
 
 // ---- terminal.cpp: the text screen ----
 
-// Puts the terminal back exactly as recorded. Safe in a signal handler and more than once.
+// Puts the terminal back exactly as recorded, for an end of the process: the run's settings are
+// never applied again. Safe in a signal handler and more than once.
 void terminal_restore();
+// Puts the terminal back before the process stops, and applies the run's settings again when it
+// continues in the foreground. Safe in a signal handler.
+void terminal_suspend();
+void terminal_resume();
 // Looks for keys newly typed into the terminal and reports each through keyboard_terminal_key.
 void terminal_poll_keys();
 
-// ---- faults.cpp: signals ----
+// ---- signals.cpp: the signals that end or stop the process ----
 
-// Ignores SIGINT and SIGPIPE and catches the signals that end the process (SIGTERM, SIGHUP,
-// SIGQUIT), all before SDL starts.
+// Ignores SIGPIPE and catches every signal that ends or stops the process, all before SDL starts;
+// starts the thread that ends the process after SIGTERM, SIGHUP or SIGQUIT if the main thread
+// does not in time.
 void signals_prepare();
 // The ending signal caught since start, or 0. The main thread ends the process with it.
 int signals_pending_end();

@@ -3,9 +3,13 @@
 // host_sound_bell. The text screen is the terminal on standard input and output. Its settings are
 // recorded at start and put back exactly at every end; while the program runs the terminal neither
 // echoes nor turns Ctrl+C, Ctrl+\ or Ctrl+Z into signals, and it hands over typed bytes at once
-// (non-canonical), so that a typed key can be seen without being read.
+// (non-canonical), so that a typed key can be seen without being read. The settings are put back
+// too while the process is stopped, and applied again when it continues in the foreground. A
+// program started in the background leaves the terminal alone and does not take it as its
+// console.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,12 +24,18 @@ namespace {
 struct TerminalState {
     int fd = -1;  // the terminal whose settings are changed: standard input, else output
     termios saved{};
-    termios running{};
-    std::atomic<bool> changed{false};  // `saved` is recorded and must be put back
-    bool break_checking = true;        // what a host without a terminal reports
-    int bell_fd = -1;                  // the terminal, opened again without blocking
-    int queued = 0;                    // bytes waiting in standard input at the last look (main
-                                       // thread only)
+    termios running{};                    // the run's settings, but for the signal keys
+    std::atomic<bool> recorded{false};    // `saved` and `running` are set
+    std::atomic<bool> signal_keys{true};  // the run's settings keep ISIG
+    std::atomic<bool> applied{false};     // the run's settings are in force
+    std::atomic<bool> finished{false};    // the process ends: they are never applied again
+    // Started in the background: the terminal belongs to the foreground's programs, and is not
+    // the program's console.
+    std::atomic<bool> background{false};
+    bool break_checking = true;  // what a host without a terminal reports
+    int bell_fd = -1;            // the terminal, opened again without blocking
+    int queued = 0;              // bytes waiting in standard input at the last look (main
+                                 // thread only)
 };
 
 TerminalState terminal;
@@ -34,8 +44,36 @@ bool in_foreground(int fd) {
     return tcgetpgrp(fd) == getpgrp();
 }
 
+void write_settings(const termios& settings) {
+    // With SIGTTOU blocked the settings change even where the process is no longer in the
+    // foreground, and it is not stopped for it.
+    const int saved_errno = errno;
+    sigset_t output_stop;
+    sigset_t before;
+    sigemptyset(&output_stop);
+    sigaddset(&output_stop, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &output_stop, &before);
+    while (tcsetattr(terminal.fd, TCSANOW, &settings) != 0 && errno == EINTR) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = saved_errno;
+}
+
+termios running_settings() {
+    termios settings = terminal.running;
+    if (terminal.signal_keys.load()) {
+        settings.c_lflag |= ISIG;
+    } else {
+        settings.c_lflag &= ~tcflag_t(ISIG);
+    }
+    return settings;
+}
+
 void apply_running() {
-    tcsetattr(terminal.fd, TCSANOW, &terminal.running);
+    terminal.applied.store(true);
+    write_settings(running_settings());
+    // An end that came meanwhile may have put back the terminal before these settings went in.
+    if (terminal.finished.load()) write_settings(terminal.saved);
 }
 
 int open_bell(int fd) {
@@ -49,49 +87,73 @@ int input_queued() {
     return ioctl(STDIN_FILENO, FIONREAD, &count) == 0 ? count : 0;
 }
 
+bool terminal_is_console(int fd) {
+    return isatty(fd) && !terminal.background.load();
+}
+
 }  // namespace
 
 void host_record_text_screen() {
     const bool input_tty = isatty(STDIN_FILENO);
     const bool output_tty = isatty(STDOUT_FILENO);
-    if (output_tty || input_tty) terminal.bell_fd = open_bell(output_tty ? STDOUT_FILENO : 0);
     const int fd = input_tty ? STDIN_FILENO : output_tty ? STDOUT_FILENO : -1;
-    // A program started in the background leaves the terminal to the foreground's programs.
-    if (fd < 0 || !in_foreground(fd) || tcgetattr(fd, &terminal.saved) != 0) return;
+    if (fd < 0) return;
+    // A program started in the background leaves the terminal to the foreground's programs: it
+    // neither changes its settings nor reads it, so nothing there stops it. (A terminal that is
+    // not the process's controlling terminal has no foreground: it is the console, but its
+    // settings stay as they are.)
+    const pid_t foreground = tcgetpgrp(fd);
+    if (foreground >= 0 && foreground != getpgrp()) {
+        terminal.background.store(true);
+        return;
+    }
+    terminal.bell_fd = open_bell(output_tty ? STDOUT_FILENO : STDIN_FILENO);
+    if (foreground < 0 || tcgetattr(fd, &terminal.saved) != 0) return;
     terminal.fd = fd;
     terminal.running = terminal.saved;
     terminal.running.c_lflag &= ~tcflag_t(ICANON | ECHO);
     terminal.running.c_cc[VMIN] = 1;
     terminal.running.c_cc[VTIME] = 0;
-    terminal.changed.store(true);
+    terminal.signal_keys.store((terminal.saved.c_lflag & ISIG) != 0);
+    terminal.recorded.store(true);
     apply_running();
 }
 
 void terminal_restore() {
-    if (terminal.changed.load()) tcsetattr(terminal.fd, TCSANOW, &terminal.saved);
+    terminal.finished.store(true);
+    if (terminal.applied.exchange(false)) write_settings(terminal.saved);
+}
+
+void terminal_suspend() {
+    if (terminal.applied.exchange(false)) write_settings(terminal.saved);
+}
+
+void terminal_resume() {
+    // Continued in the background, the settings wait for the next SIGCONT, the one that comes
+    // with the return to the foreground.
+    if (!terminal.recorded.load() || terminal.finished.load() || !in_foreground(terminal.fd)) {
+        return;
+    }
+    apply_running();
 }
 
 bool host_break_checking() {
-    if (terminal.changed.load()) return (terminal.saved.c_lflag & ISIG) != 0;
+    if (terminal.recorded.load()) return (terminal.saved.c_lflag & ISIG) != 0;
     return terminal.break_checking;
 }
 
 void host_set_break_checking(bool on) {
     terminal.break_checking = on;
-    if (!terminal.changed.load()) return;
-    if (on) {
-        terminal.running.c_lflag |= ISIG;
-    } else {
-        terminal.running.c_lflag &= ~tcflag_t(ISIG);
-    }
-    apply_running();
+    if (!terminal.recorded.load()) return;
+    terminal.signal_keys.store(on);
+    if (terminal.applied.load()) apply_running();
 }
 
 bool host_input_is_console() {
-    return isatty(STDIN_FILENO);
+    return terminal_is_console(STDIN_FILENO);
 }
 bool host_output_is_console() {
-    return isatty(STDOUT_FILENO);
+    return terminal_is_console(STDOUT_FILENO);
 }
 
 void host_write_output(const char* text, std::size_t length) {
@@ -106,7 +168,7 @@ void host_write_output(const char* text, std::size_t length) {
 }
 
 void host_discard_input() {
-    if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
+    if (host_input_is_console()) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void host_read_keystroke() {
@@ -116,9 +178,15 @@ void host_read_keystroke() {
         }
         return;
     }
-    // A key typed into the terminal or pressed in the window, whichever comes first.
+    // A key typed into the terminal or pressed in the window, whichever comes first; only the
+    // window's when the terminal belongs to the foreground's programs.
+    const bool terminal_keys = host_input_is_console();
     keyboard_begin_keystroke_read();
     while (!keyboard_keystroke_arrived()) {
+        if (!terminal_keys) {
+            poll(nullptr, 0, 20);
+            continue;
+        }
         pollfd input{STDIN_FILENO, POLLIN, 0};
         if (poll(&input, 1, 20) > 0) {
             if (input.revents & POLLIN) {
@@ -131,7 +199,7 @@ void host_read_keystroke() {
 }
 
 void terminal_poll_keys() {
-    if (!isatty(STDIN_FILENO)) return;
+    if (!host_input_is_console()) return;
     // More bytes waiting than at the last look: a key went down. Fewer: the program read some.
     const int queued = input_queued();
     if (queued > terminal.queued && keyboard_watcher_installed()) keyboard_terminal_key();

@@ -192,6 +192,14 @@ void handle(const SDL_Event& event) {
 
 }  // namespace
 
+void window_prepare() {
+    // SDL asks the session's message bus for input methods and the screen saver. Where the
+    // session has none, the bus library would start one (and leave it behind when the process
+    // ends): an address of a kind it does not know makes the request fail at once, and SDL then
+    // goes without. Before any thread starts, as the environment is not safe to change later.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 bool window_open(const std::uint8_t* raster) {
     if (screen.open) return true;
     set_hints();

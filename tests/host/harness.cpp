@@ -8,6 +8,9 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +24,10 @@ extern char** environ;
 
 namespace {
 
-// Environment variables that choose a display; the tests set them themselves.
+// Environment variables that choose a display, which the tests set themselves, and the session's
+// message bus, which no test reaches.
 constexpr std::string_view display_variables[] = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
-                                                  "SDL_VIDEODRIVER"};
+                                                  "SDL_VIDEODRIVER", "DBUS_SESSION_BUS_ADDRESS"};
 
 std::vector<std::string> environment_for(const std::string& display) {
     std::vector<std::string> env;
@@ -69,6 +73,60 @@ bool drain(int fd, std::string& into) {
 void close_fd(int& fd) {
     if (fd >= 0) close(fd);
     fd = -1;
+}
+
+// The state letter of a process (R, S, T, Z, ...), or 0 when there is no such process.
+char process_state(pid_t pid) {
+    // The state is the field after the command's name in parentheses.
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (file == nullptr) return 0;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    const char* name_end = std::strrchr(line, ')');
+    return read && name_end != nullptr && name_end[1] == ' ' ? name_end[2] : 0;
+}
+
+void default_signal_actions() {
+    // Whatever the test runner ignores or blocks, the program starts as from a fresh shell.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+        sigaction(signal_number, &action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// In the child, as a job-control shell runs a job: the program in a process group of its own,
+// in the foreground or not; this process, the session's leader, waits for it and ends as it
+// does. Returns in the program's process; the leader never returns.
+void run_as_job(Job job, int report) {
+    const pid_t program = fork();
+    if (program == 0) {
+        setpgid(0, 0);
+        if (job == Job::foreground) {
+            signal(SIGTTOU, SIG_IGN);  // the group is not the foreground yet
+            tcsetpgrp(0, getpid());
+            signal(SIGTTOU, SIG_DFL);
+        }
+        return;
+    }
+    signal(SIGTTOU, SIG_IGN);
+    setpgid(program, program);
+    if (job == Job::foreground) tcsetpgrp(0, program);
+    [[maybe_unused]] const ssize_t written = write(report, &program, sizeof program);
+    closefrom(3);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        kill(getpid(), WTERMSIG(status));
+        _exit(128 + WTERMSIG(status));
+    }
+    _exit(WEXITSTATUS(status));
 }
 
 void reap(Child& child, int options) {
@@ -128,6 +186,8 @@ Child launch(const Launch& launch) {
     if (out_is_pipe && pipe2(out_pipe, O_CLOEXEC) != 0) return child;
     if (launch.output == Stream::closed) close_fd(out_pipe[0]);
     if (pipe2(err_pipe, O_CLOEXEC) != 0) return child;
+    int report[2] = {-1, -1};  // the program's process id, under a job setup
+    if (launch.job != Job::none && pipe2(report, O_CLOEXEC) != 0) return child;
     std::vector<std::string> args = launch.argv;
     std::vector<std::string> env = environment_for(launch.display);
     std::vector<char*> arg_pointers = pointers(args);
@@ -149,12 +209,23 @@ Child launch(const Launch& launch) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(err_pipe[1], 2);
+        default_signal_actions();
+        if (launch.job != Job::none) run_as_job(launch.job, report[1]);
         closefrom(3);
         execve(arg_pointers[0], arg_pointers.data(), env_pointers.data());
         _exit(127);
     }
     close_fd(out_pipe[1]);
     close_fd(err_pipe[1]);
+    child.program = child.pid;
+    if (launch.job != Job::none) {
+        close_fd(report[1]);
+        pid_t program = -1;
+        while (read(report[0], &program, sizeof program) < 0 && errno == EINTR) {
+        }
+        child.program = program;
+        close_fd(report[0]);
+    }
     child.out = out_pipe[0];
     child.err = err_pipe[0];
     set_nonblocking(child.master);
@@ -208,6 +279,9 @@ void type_into(Child& child, std::string_view bytes) {
 }
 
 void finish(Child& child) {
+    if (child.program > 0 && child.program != child.pid && !child.ended) {
+        kill(child.program, SIGKILL);
+    }
     if (child.pid > 0 && !child.ended) {
         kill(child.pid, SIGKILL);
         reap(child, 0);
@@ -221,15 +295,13 @@ void finish(Child& child) {
 bool running(Child& child) {
     reap(child, WNOHANG);
     if (child.ended) return false;
-    // The state is the field after the command's name in parentheses.
-    FILE* file = std::fopen(("/proc/" + std::to_string(child.pid) + "/stat").c_str(), "r");
-    if (file == nullptr) return false;
-    char line[512] = {};
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    const char* name_end = std::strrchr(line, ')');
-    return read && name_end != nullptr && name_end[1] == ' ' && name_end[2] != 'T' &&
-           name_end[2] != 't';
+    const char state = process_state(child.program);
+    return state != 0 && state != 'T' && state != 't' && state != 'Z';
+}
+
+bool stopped(const Child& child) {
+    const char state = process_state(child.program);
+    return state == 'T' || state == 't';
 }
 
 int exit_status(const Child& child) {
@@ -317,6 +389,43 @@ void stop_x_server(XServer& server) {
         sleep_ms(10);
     }
     server.pid = -1;
+}
+
+SilentXServer::SilentXServer() {
+    // A lock file as an X server's keeps Xvfb off the number; the socket is where clients look.
+    mkdir("/tmp/.X11-unix", 01777);
+    for (int number = 700; number < 1000 && display.empty(); ++number) {
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        const int lock_fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (lock_fd < 0) continue;
+        char pid_text[16];
+        std::snprintf(pid_text, sizeof pid_text, "%10d\n", int(getpid()));
+        [[maybe_unused]] const ssize_t written = write(lock_fd, pid_text, 11);
+        close(lock_fd);
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Connections wait in the backlog, never accepted: each connects and then hears nothing.
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            listen(fd, 64) == 0) {
+            socket = fd;
+            socket_path = path;
+            lock_path = lock;
+            display.assign(1, ':');
+            display.append(std::to_string(number));
+        } else {
+            if (fd >= 0) close(fd);
+            unlink(lock.c_str());
+        }
+    }
+}
+
+SilentXServer::~SilentXServer() {
+    if (socket >= 0) close(socket);
+    if (!socket_path.empty()) unlink(socket_path.c_str());
+    if (!lock_path.empty()) unlink(lock_path.c_str());
 }
 
 std::optional<std::string> run_tool(const XServer& server, const std::vector<std::string>& argv) {

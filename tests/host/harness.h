@@ -16,18 +16,25 @@
 // `closed`: a pipe whose reading end is closed before the child starts.
 enum class Stream { terminal, pipe, null, closed };
 
+// How the program sits on its terminal. `foreground` and `background`: as a job-control shell
+// runs it, in a process group of its own under a session leader that waits for it (and ends as
+// it ends); in the background the leader's group keeps the terminal.
+enum class Job { none, foreground, background };
+
 struct Launch {
     std::vector<std::string> argv;
     Stream input = Stream::null;   // the terminal or nothing
     Stream output = Stream::pipe;  // standard error is always a pipe of its own
     std::string display;           // DISPLAY; empty leaves it (and WAYLAND_DISPLAY) unset
     bool output_held = false;      // the terminal's output suspended (as by Ctrl+S) from the start
+    Job job = Job::none;
 };
 
 struct Child {
     pid_t pid = -1;
-    int master = -1;  // the pseudo-terminal, when a stream is the terminal
-    int slave = -1;   // kept open by the test, to look at the terminal after the child
+    pid_t program = -1;  // the program: `pid`, or the leader's child under a job setup
+    int master = -1;     // the pseudo-terminal, when a stream is the terminal
+    int slave = -1;      // kept open by the test, to look at the terminal after the child
     int out = -1;
     int err = -1;
     std::string output;  // standard output (from the pipe or the terminal)
@@ -51,8 +58,10 @@ void type_into(Child& child, std::string_view bytes);
 // Kills the child if it still runs and closes everything.
 void finish(Child& child);
 
-// The child still runs and is not stopped (as by Ctrl+Z).
+// The child still runs and its program is not stopped (as by Ctrl+Z).
 bool running(Child& child);
+// The child's program is stopped.
+bool stopped(const Child& child);
 // Exit status, or -1 when the child did not end by exit.
 int exit_status(const Child& child);
 // The signal that ended the child, or 0.
@@ -81,6 +90,19 @@ struct ScopedXServer {
     ~ScopedXServer() { stop_x_server(server); }
     ScopedXServer(const ScopedXServer&) = delete;
     ScopedXServer& operator=(const ScopedXServer&) = delete;
+};
+
+// A display that takes connections and never answers, on a display number of its own, for the
+// length of a scope.
+struct SilentXServer {
+    std::string display;  // ":N", empty if no number was free
+    int socket = -1;
+    std::string socket_path;
+    std::string lock_path;
+    SilentXServer();
+    ~SilentXServer();
+    SilentXServer(const SilentXServer&) = delete;
+    SilentXServer& operator=(const SilentXServer&) = delete;
 };
 
 // Runs a tool against the server; its standard output, or nullopt if it failed or timed out.

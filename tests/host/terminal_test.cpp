@@ -1,9 +1,11 @@
 // The terminal as the text screen, on a pseudo-terminal: its settings after every kind of end
-// are those it had before, keys typed into it count without being consumed, its signal keys
-// neither interrupt nor suspend the program, and the bell never holds it up.
+// (and while the program is stopped) are those it had before, keys typed into it count without
+// being consumed, its signal keys neither interrupt nor suspend the program, and the bell never
+// holds it up.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <optional>
 #include <regex>
 
 #include "tests/host/harness.h"
@@ -81,13 +83,26 @@ TEST(Terminal, KeysBeforeTheWaitDoNotEndIt) {
 }
 
 TEST(Terminal, EveryEndPutsTheSettingsBack) {
-    enum class End { close_early, close_in_wait, error, close_at_prompt, signal, server_gone };
+    enum class End {
+        close_early,
+        close_in_wait,
+        error,
+        close_at_prompt,
+        signal,
+        server_gone,
+        signal_at_start,  // before the window could open
+        stop_and_continue,
+        by_itself,
+    };
+    enum class Server { xvfb, silent, none };
     const struct {
         const char* name;
-        const char* probe;
+        const char* probe;  // nullptr: the program itself
         End end;
         int signal_number;
         int status;  // exit status, or -1 for an end by the signal
+        Server server = Server::xvfb;
+        Job job = Job::none;
     } cases[] = {
         {"window closed while running", "busy", End::close_early, 0, 1},
         {"window closed in the final wait", "waits", End::close_in_wait, 0, 0},
@@ -96,53 +111,123 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
         {"SIGTERM", "busy", End::signal, SIGTERM, -1},
         {"SIGHUP", "busy", End::signal, SIGHUP, -1},
         {"SIGQUIT", "busy", End::signal, SIGQUIT, -1},
+        {"SIGUSR1", "busy", End::signal, SIGUSR1, -1},
+        {"SIGXCPU", "busy", End::signal, SIGXCPU, -1},
+        {"SIGSEGV", "busy", End::signal, SIGSEGV, -1},
         {"display server gone", "busy", End::server_gone, 0, 1},
+        {"SIGTERM, the server never answering", "busy", End::signal_at_start, SIGTERM, -1,
+         Server::silent},
+        {"SIGTSTP, then SIGCONT and a key", "waits", End::stop_and_continue, SIGTSTP, 0,
+         Server::xvfb, Job::foreground},
+        {"started in the background, no display", nullptr, End::by_itself, 0, 255, Server::none,
+         Job::background},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedXServer x(1600, 1200);
-        ASSERT_FALSE(x.server.display.empty()) << "Xvfb did not start";
-        Child child = launch(on_terminal({probe_path(), c.probe, "1"}, &x.server));
-        const unsigned long window = find_window(x.server, 30);
-        ASSERT_NE(window, 0u) << child.output << child.errors;
+        std::optional<ScopedXServer> x;
+        std::optional<SilentXServer> silent;
+        std::string display;
+        if (c.server == Server::xvfb) {
+            x.emplace(1600, 1200);
+            ASSERT_FALSE(x->server.display.empty()) << "Xvfb did not start";
+            display = x->server.display;
+        } else if (c.server == Server::silent) {
+            silent.emplace();
+            ASSERT_FALSE(silent->display.empty()) << "no display number free";
+            display = silent->display;
+        }
+        std::vector<std::string> argv = {program_path()};
+        if (c.probe != nullptr) argv = {probe_path(), c.probe, "1"};
+        Launch run = on_terminal(argv);
+        run.display = display;
+        run.job = c.job;
+        Child child = launch(run);
+        ASSERT_GT(child.program, 0);
+        unsigned long window = 0;
+        if (x) {
+            window = find_window(x->server, 30);
+            ASSERT_NE(window, 0u) << child.output << child.errors;
+        }
+        double from = now_seconds();  // when the end was asked for
         switch (c.end) {
             case End::close_early:
                 ASSERT_TRUE(wait_for_output(child, "running", 10));
                 type_into(child, "\x03\x1c\x1a");  // Ctrl+C, Ctrl+\, Ctrl+Z
                 pump(child, 300);
                 ASSERT_TRUE(running(child)) << "a signal key reached the program";
-                close_window(x.server, window);
+                from = now_seconds();
+                close_window(x->server, window);
                 break;
             case End::close_in_wait:
                 ASSERT_TRUE(wait_for_output(child, "waiting 1", 10));
-                close_window(x.server, window);
+                from = now_seconds();
+                close_window(x->server, window);
                 break;
             case End::error:
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 10));
+                from = now_seconds();
                 type_into(child, "x");
                 break;
             case End::close_at_prompt:
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 10));
                 pump(child, 200);  // the prompt is written just before the read begins
-                close_window(x.server, window);
+                from = now_seconds();
+                close_window(x->server, window);
                 break;
             case End::signal:
                 ASSERT_TRUE(wait_for_output(child, "running", 10));
-                kill(child.pid, c.signal_number);
+                from = now_seconds();
+                kill(child.program, c.signal_number);
                 break;
             case End::server_gone:  // Xlib ends the process and says so on standard error
                 ASSERT_TRUE(wait_for_output(child, "running", 10));
-                stop_x_server(x.server);
+                from = now_seconds();
+                stop_x_server(x->server);
+                break;
+            case End::signal_at_start:
+                pump(child, 500);
+                ASSERT_TRUE(running(child)) << child.output << child.errors;
+                ASSERT_EQ(child.output, "") << "the window opened on a server that never answers";
+                from = now_seconds();
+                kill(child.program, c.signal_number);
+                break;
+            case End::stop_and_continue: {
+                ASSERT_TRUE(wait_for_output(child, "waiting 1", 10));
+                kill(child.program, c.signal_number);
+                const double deadline = now_seconds() + 10;
+                while (!stopped(child) && now_seconds() < deadline)
+                    pump(child, 20);
+                ASSERT_TRUE(stopped(child));
+                EXPECT_TRUE(settings_as_found(child)) << "while stopped";
+                kill(child.program, SIGCONT);
+                pump(child, 300);
+                ASSERT_TRUE(running(child));
+                EXPECT_FALSE(settings_as_found(child)) << "the run's settings not applied again";
+                from = now_seconds();
+                type_into(child, "k");
+                break;
+            }
+            case End::by_itself:
                 break;
         }
         ASSERT_TRUE(wait_for_end(child, 20)) << "still running: " << child.output << child.errors;
+        const double seconds = now_seconds() - from;
+        RecordProperty(c.name, std::to_string(seconds));
         if (c.status >= 0) {
             EXPECT_EQ(exit_status(child), c.status) << child.errors;
         } else {
             EXPECT_EQ(end_signal(child), c.signal_number) << child.errors;
         }
+        if (c.end == End::signal_at_start) {
+            EXPECT_LT(seconds, 1.0);
+        }
         if (c.end == End::close_early) {
             EXPECT_EQ(child.output, "running\r\n");
+        }
+        if (c.end == End::by_itself) {
+            EXPECT_NE(child.output.find("Illegal function call"), std::string::npos);
+            EXPECT_EQ(child.output.find("Press any key"), std::string::npos)
+                << "the terminal of another process group taken as the console";
         }
         if (c.end != End::server_gone) {
             EXPECT_EQ(child.errors, "");
