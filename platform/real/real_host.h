@@ -3,7 +3,8 @@
 // process. They meet in a mailbox of requests (process.cpp) and in a few atomics.
 //
 // One file for each section of host.h: process.cpp, window.cpp, keyboard.cpp (with its table,
-// key_table.cpp), terminal.cpp, faults.cpp, clock.cpp.
+// key_table.cpp), terminal.cpp, faults.cpp, clock.cpp; and run_settings.cpp for what the
+// executable chose in run_settings.h.
 #pragma once
 
 #include <SDL2/SDL_scancode.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/host.h"
+#include "platform/real/run_settings.h"
 
 // ---- process.cpp: the two threads ----
 
@@ -24,10 +26,14 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 // Ends the process from the main thread: closes the window, puts the terminal back, exits.
 [[noreturn]] void end_process(std::uint8_t status);
 
+// ---- run_settings.cpp ----
+
+const RunSettings& run_settings();
+
 // ---- window.cpp: the window, on the main thread ----
 
 // Starts SDL's video and opens the window showing `raster`. False, with SDL stopped again and
-// nothing printed, when no window can be opened.
+// SDL's reason on standard error, when no window can be opened.
 bool window_open(const std::uint8_t* raster);
 void window_close();
 bool window_is_open();
