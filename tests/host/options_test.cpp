@@ -15,8 +15,9 @@
 
 namespace {
 
-// A run ends in about two seconds; this allows for a busy machine.
-constexpr double run_seconds = 120;
+// A run ends in about two seconds, in a minute under ThreadSanitizer; this allows for a busy
+// machine too.
+constexpr double run_seconds = 240;
 
 struct Ended {
     int status = -1;
@@ -24,17 +25,26 @@ struct Ended {
     std::string errors;
 };
 
-// Runs the program to its end with no display.
-Ended run(const std::vector<std::string>& options) {
+// Starts the program with no display.
+Child start(const std::vector<std::string>& options) {
     std::vector<std::string> argv{program_path()};
     argv.insert(argv.end(), options.begin(), options.end());
-    Child child = launch({.argv = argv});
+    return launch({.argv = argv});
+}
+
+Ended wait_out(Child& child) {
     Ended ended;
     if (wait_for_end(child, run_seconds)) ended.status = exit_status(child);
     ended.output = child.output;
     ended.errors = child.errors;
     finish(child);
     return ended;
+}
+
+// Runs the program to its end with no display.
+Ended run(const std::vector<std::string>& options) {
+    Child child = start(options);
+    return wait_out(child);
 }
 
 // The number in a result line as --print-result gives it, or nullopt if the line is not one.
@@ -128,14 +138,15 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
 }
 
 TEST(Headless, WithoutADisplayPrintsTheResultAndSavesTheTestHostsScreen) {
-    std::vector<std::uint8_t> expected = test_host_final_raster();
-    ASSERT_EQ(expected.size(), raster_bytes);
-    blank_row_4(expected);
     ScratchDirectory scratch;
     ASSERT_FALSE(scratch.path.empty());
     const std::string file = scratch.path + "/screen.png";
-
-    const Ended ended = run({"--headless", "--no-wait", "--print-result", "--save-screen", file});
+    Child child = start({"--headless", "--no-wait", "--print-result", "--save-screen", file});
+    // The test host's run meanwhile.
+    std::vector<std::uint8_t> expected = test_host_final_raster();
+    const Ended ended = wait_out(child);
+    ASSERT_EQ(expected.size(), raster_bytes);
+    blank_row_4(expected);
     EXPECT_EQ(ended.status, 0);
     EXPECT_EQ(ended.errors, "");
     const auto result = result_of(ended.output);
@@ -159,14 +170,15 @@ TEST(Headless, AnUnwritableScreenFileEndsWithStatus1AfterTheResult) {
               "or directory\n");
 }
 
-TEST(Headless, TheFinalWaitNeedsATerminal) {
-    // Standard input not a terminal: no key can come, so the run ends by itself.
-    const Ended alone = run({"--headless", "--print-result"});
-    EXPECT_EQ(alone.status, 0);
-    EXPECT_TRUE(result_of(alone.output).has_value()) << alone.output;
+TEST(Headless, WithoutATerminalEndsWithoutAKey) {
+    const Ended ended = run({"--headless", "--print-result"});
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_TRUE(result_of(ended.output).has_value()) << ended.output;
+}
 
-    // On a terminal the run waits for a key typed there. A run takes about two seconds, so at
-    // four it should be waiting; keys go in until one comes after the result.
+TEST(Headless, OnATerminalWaitsForAKeyTypedThere) {
+    // A run takes about two seconds, so at four it should be waiting; keys go in until one
+    // comes after the result.
     Child child = launch(
         {.argv = {program_path(), "--headless", "--print-result"}, .input = Stream::terminal});
     pump(child, 4000);
@@ -178,7 +190,9 @@ TEST(Headless, TheFinalWaitNeedsATerminal) {
     }
     ASSERT_TRUE(wait_for_end(child, 10));
     EXPECT_EQ(exit_status(child), 0);
-    EXPECT_TRUE(result_of(child.output).has_value()) << child.output;
+    // The terminal, its settings put back, echoes the keys typed after the end.
+    const std::string first_line = child.output.substr(0, child.output.find('\n') + 1);
+    EXPECT_TRUE(result_of(first_line).has_value()) << child.output;
     EXPECT_TRUE(settings_as_found(child));
     finish(child);
 }
