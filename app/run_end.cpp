@@ -1,5 +1,6 @@
 // The end of the run, on the real host's last turn: the graphics screen is closed and the terminal
-// put back, and the program's thread is stopped, so the raster holds the final screen for good.
+// put back. Status 0 comes only from the program's orderly end, whose thread then waits for good,
+// so the raster holds the final screen.
 #include "app/run_end.h"
 
 #include <cstdio>

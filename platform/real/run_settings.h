@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // Called once as the process ends through host_exit, after the graphics screen is closed and the
-// terminal put back, on the thread that ends the process (the program's thread no longer runs);
-// returns the status the process ends with.
+// terminal put back, on the thread that ends the process; returns the status it ends with. When
+// the program's own thread asked for the end, that thread waits in host_exit for good, so what
+// the program drew stays as it left it.
 using RunEndHook = std::uint8_t (*)(std::uint8_t status);
 
 struct RunSettings {
