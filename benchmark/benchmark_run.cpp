@@ -37,7 +37,7 @@ constexpr float outer_bound = 2000.0f;
 constexpr float inner_bound = 500.0f;
 
 constexpr std::int16_t screen_mode = 11;
-constexpr std::int16_t countdown_row = 4;
+constexpr std::int16_t countdown_row = result_row;
 constexpr std::int16_t countdown_column = 1;
 
 // The body shared by both sweeps: one random colour, one circle, one countdown print.

@@ -2,5 +2,8 @@
 // elapsed seconds.
 #pragma once
 
+// The text row of the countdown during the run and of the result line at its end.
+inline constexpr int result_row = 4;
+
 // The whole run; it ends the program and does not return.
 [[noreturn]] void BenchmarkRun();

@@ -3,6 +3,8 @@
 // waits for. Events come from the main thread (the window's keys, keys typed into the
 // terminal); the program thread waits.
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/real/real_host.h"
 
@@ -35,6 +37,14 @@ void host_remove_key_watcher() {
 }
 
 void host_wait_for_key(std::atomic<bool>& key_wait_active) {
+    const RunSettings& settings = run_settings();
+    // Headless without a terminal on standard input, no key can come.
+    if (settings.no_wait || (settings.headless && !host_input_is_console())) {
+        // A window shows the finished screen (presented within a frame of the last drawing)
+        // for a second first.
+        if (!settings.headless) std::this_thread::sleep_for(std::chrono::seconds(1));
+        return;
+    }
     while (key_wait_active.load())
         key_wait_active.wait(true);
 }

@@ -116,6 +116,7 @@ void host_run(HostEntry entry) {
 void end_process(std::uint8_t status) {
     window_close();
     terminal_restore();
+    if (const RunEndHook at_end = run_settings().at_end) status = at_end(status);
     _exit(status);
 }
 

@@ -6,7 +6,8 @@
 //
 // One file for each section of host.h: process.cpp, window.cpp, keyboard.cpp (with its table,
 // key_table.cpp), terminal.cpp, faults.cpp (with the signals that end or stop the process,
-// signals.cpp), clock.cpp.
+// signals.cpp), clock.cpp; and, for the executable's top only, command_line.cpp (its options)
+// and run_settings.cpp (what it chose, in run_settings.h).
 #pragma once
 
 #include <SDL2/SDL_scancode.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/host.h"
+#include "platform/real/run_settings.h"
 
 // ---- process.cpp: the two threads ----
 
@@ -27,6 +29,10 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 // Ends the process from the main thread: closes the window, puts the terminal back, exits.
 [[noreturn]] void end_process(std::uint8_t status);
 
+// ---- run_settings.cpp ----
+
+const RunSettings& run_settings();
+
 // ---- window.cpp: the window, on the main thread ----
 
 // Before any thread starts: settles what SDL would otherwise take from the environment, or start
@@ -34,7 +40,7 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 void window_prepare();
 
 // Starts SDL's video and opens the window showing `raster`. False, with SDL stopped again and
-// nothing printed, when no window can be opened.
+// SDL's reason on standard error, when no window can be opened.
 bool window_open(const std::uint8_t* raster);
 void window_close();
 bool window_is_open();

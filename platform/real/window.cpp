@@ -5,11 +5,13 @@
 // it changed, expanded into a streaming texture: black and white only, scaled by whole factors
 // with the nearest pixel, letterboxed in whatever size the window has.
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <string>
 
 #include "display/raster_layout.h"
 #include "platform/real/real_host.h"
@@ -190,6 +192,16 @@ void handle(const SDL_Event& event) {
     }
 }
 
+// The program's report says only that the mode cannot be shown; the user also learns why, and
+// how to run without a window.
+void report_no_window() {
+    const char* reason = SDL_GetError();
+    const std::string line = std::string("morvel7: no window: ") +
+                             (reason[0] != '\0' ? reason : "no video device") +
+                             " (--headless runs without one)\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+}
+
 }  // namespace
 
 void window_prepare() {
@@ -203,8 +215,12 @@ void window_prepare() {
 bool window_open(const std::uint8_t* raster) {
     if (screen.open) return true;
     set_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        report_no_window();
+        return false;
+    }
     if (!create_window()) {
+        report_no_window();
         destroy_window();
         return false;
     }
@@ -250,6 +266,8 @@ void window_serve(int wait_ms) {
 }
 
 bool host_enter_graphics(const std::uint8_t* raster) {
+    // Headless, the raster the program draws is the whole screen.
+    if (run_settings().headless) return true;
     return ask_main_thread(MainThreadRequest::open_window, raster, 0);
 }
 

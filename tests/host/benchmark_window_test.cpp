@@ -3,7 +3,6 @@
 // the terminal afterwards.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,28 +11,6 @@
 #include "tests/screen_text.h"
 
 namespace {
-
-// The final raster of a run on the test host, from the final_raster tool.
-std::vector<std::uint8_t> test_host_final_raster() {
-    std::vector<std::uint8_t> raster;
-    FILE* tool = popen(ZEMBLOR_FINAL_RASTER, "r");
-    if (tool == nullptr) return raster;
-    std::uint8_t buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, tool)) > 0) {
-        raster.insert(raster.end(), buffer, buffer + n);
-    }
-    pclose(tool);
-    return raster;
-}
-
-// Text row 4 holds the result, which differs from run to run.
-void blank_row_4(std::vector<std::uint8_t>& raster) {
-    for (std::size_t i = 3 * cell_height * raster_row_bytes; i < 4 * cell_height * raster_row_bytes;
-         ++i) {
-        raster[i] = 0;
-    }
-}
 
 std::string row_4(const Image& image) {
     const auto raster = shown_raster(image, 0, 0, 1);

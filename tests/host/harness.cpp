@@ -20,6 +20,8 @@
 #include <cstring>
 #include <thread>
 
+#include "display/display_inspection.h"
+
 extern char** environ;
 
 namespace {
@@ -537,6 +539,26 @@ std::optional<std::vector<std::uint8_t>> shown_raster(const Image& image, int le
         }
     }
     return raster;
+}
+
+std::vector<std::uint8_t> test_host_final_raster() {
+    std::vector<std::uint8_t> raster;
+    FILE* tool = popen(ZEMBLOR_FINAL_RASTER, "r");
+    if (tool == nullptr) return raster;
+    std::uint8_t buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, tool)) > 0) {
+        raster.insert(raster.end(), buffer, buffer + n);
+    }
+    pclose(tool);
+    return raster;
+}
+
+void blank_row_4(std::vector<std::uint8_t>& raster) {
+    for (std::size_t i = 3 * cell_height * raster_row_bytes; i < 4 * cell_height * raster_row_bytes;
+         ++i) {
+        raster[i] = 0;
+    }
 }
 
 std::string program_path() {

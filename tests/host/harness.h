@@ -149,6 +149,14 @@ std::optional<Image> screenshot_when(const XServer& server, unsigned long window
     return image;
 }
 
+// ---- The test host's screen ----
+
+// The raster a whole run leaves on the test host (from the final_raster tool); empty if the tool
+// failed.
+std::vector<std::uint8_t> test_host_final_raster();
+// Text row 4 holds the result, which differs from run to run: cleared to compare the rest.
+void blank_row_4(std::vector<std::uint8_t>& raster);
+
 // ---- Paths ----
 
 std::string program_path();  // morvel7

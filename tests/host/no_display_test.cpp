@@ -1,5 +1,5 @@
-// With no display (DISPLAY and WAYLAND_DISPLAY unset) the mode switch reports error 5; faults
-// become run-time errors. Neither needs a window.
+// With no display (DISPLAY and WAYLAND_DISPLAY unset) the mode switch reports error 5, and standard
+// error says why; faults become run-time errors. Neither needs a window.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -10,6 +10,8 @@ namespace {
 
 const std::string place = "[0-9A-F]{4}:[0-9A-F]{4}";
 const std::string report = "\nIllegal function call in module MORVEL7  at address " + place + "\n";
+// SDL's reason, and the way to run anyway.
+const std::regex no_window("morvel7: no window: [^\n]+ \\(--headless runs without one\\)\n");
 
 }  // namespace
 
@@ -21,7 +23,7 @@ TEST(NoDisplay, ReportOnStandardOutputWithoutPromptAndStatus255) {
         ASSERT_TRUE(wait_for_end(child, 30));
         EXPECT_EQ(exit_status(child), 255);
         EXPECT_TRUE(std::regex_match(child.output, std::regex(report))) << child.output;
-        EXPECT_EQ(child.errors, "");
+        EXPECT_TRUE(std::regex_match(child.errors, no_window)) << child.errors;
         finish(child);
     }
 }
@@ -30,7 +32,7 @@ TEST(NoDisplay, FailedReportLeavesTheStatus) {
     Child child = launch({.argv = {program_path()}, .output = Stream::closed});
     ASSERT_TRUE(wait_for_end(child, 30));
     EXPECT_EQ(exit_status(child), 255);
-    EXPECT_EQ(child.errors, "");
+    EXPECT_TRUE(std::regex_match(child.errors, no_window)) << child.errors;
     finish(child);
 }
 

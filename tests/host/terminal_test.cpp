@@ -35,7 +35,7 @@ TEST(Terminal, NoDisplayReportPromptsAndWaitsForAKey) {
     ASSERT_TRUE(wait_for_end(child, 30));
     EXPECT_EQ(exit_status(child), 255);
     EXPECT_TRUE(child.output.ends_with("system\r\n")) << child.output;
-    EXPECT_EQ(child.errors, "");
+    EXPECT_TRUE(child.errors.starts_with("morvel7: no window: ")) << child.errors;
     EXPECT_TRUE(settings_as_found(child));
     EXPECT_EQ(terminal_input_left(child), "") << "the key read by the prompt is consumed";
     finish(child);
@@ -229,7 +229,9 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
             EXPECT_EQ(child.output.find("Press any key"), std::string::npos)
                 << "the terminal of another process group taken as the console";
         }
-        if (c.end != End::server_gone) {
+        if (c.end == End::by_itself) {
+            EXPECT_EQ(child.errors.rfind("morvel7: no window: ", 0), 0u) << child.errors;
+        } else if (c.end != End::server_gone) {
             EXPECT_EQ(child.errors, "");
         }
         EXPECT_TRUE(settings_as_found(child));

@@ -1,0 +1,25 @@
+// How the executable asks the real host to run the program: choices made before host_run (from
+// the command line) that the host carries out around the program, which never sees them. Only
+// the executable's top includes this; the program knows host.h alone.
+#pragma once
+
+#include <cstdint>
+
+// Called once as the process ends through host_exit, after the graphics screen is closed and the
+// terminal put back, on the thread that ends the process; returns the status it ends with. When
+// the program's own thread asked for the end, that thread waits in host_exit for good, so what
+// the program drew stays as it left it.
+using RunEndHook = std::uint8_t (*)(std::uint8_t status);
+
+struct RunSettings {
+    // The graphics screen is the raster in memory alone: no window opens and keys come from the
+    // terminal only. Without a terminal on standard input the final key wait is skipped.
+    bool headless = false;
+    // The final key wait ends without a key: at once, or in a window once it has shown the
+    // finished screen for a second.
+    bool no_wait = false;
+    RunEndHook at_end = nullptr;
+};
+
+// Before host_run; the settings hold for the whole process.
+void host_set_run_settings(const RunSettings& settings);
