@@ -1,13 +1,18 @@
-// The drawing load of one run (bench/run_load.h): draw_circle against a literal baseline that
-// calls point_in_viewport and set_pixel out of line for every point.
+// The drawing load of one run (bench/run_load.h): draw_circle against two baselines in the same
+// binary, a literal one that calls point_in_viewport and set_pixel out of line for every point,
+// and the previous implementation (bench/previous_circle.cpp).
 //
-// Run: build/release/bench/circle_bench --benchmark_repetitions=5
-//      --benchmark_report_aggregates_only=true
+// Run, pinned to one core, the repetitions of the three interleaved:
+//   taskset -c 3 build/release/bench/circle_bench --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// per_step is the time of one step of the trace (eight points), per_visible that of one point
+// the load writes into the viewport.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 
+#include "bench/previous_circle.h"
 #include "bench/run_load.h"
 #include "display/display.h"
 #include "display/display_inspection.h"
@@ -67,10 +72,29 @@ namespace {
 
 // ---- The load ----
 
-// Points plotted by one circle: eight per step of the trace.
-std::int64_t points_of(int r) {
+struct PointCounts {
+    std::int64_t steps;    // steps of the trace
+    std::int64_t visible;  // points inside the viewport, repeats included
+};
+
+// One circle of the load around the run's centre, counted as the literal baseline plots it.
+PointCounts counts_of(int r) {
+    const int cx = load_viewport_left + load_centre_x, cy = load_viewport_top + load_centre_y;
+    PointCounts counts{0, 0};
+    const auto count = [&](int column, int row) {
+        counts.visible += column >= load_viewport_left && column <= load_viewport_right &&
+                          row >= load_viewport_top && row <= load_viewport_bottom;
+    };
     int x = 0, y = r, d = 1 - r;
-    while (x < y) {
+    for (;;) {
+        ++counts.steps;
+        for (const int sx : {-1, 1}) {
+            for (const int sy : {-1, 1}) {
+                count(cx + sx * x, cy + sy * y);
+                count(cx + sx * y, cy + sy * x);
+            }
+        }
+        if (x >= y) break;
         if (d >= 0) {
             d += 2 * (x - y) + 5;
             --y;
@@ -79,14 +103,17 @@ std::int64_t points_of(int r) {
         }
         ++x;
     }
-    return 8 * std::int64_t(x + 1);
+    return counts;
 }
 
-std::int64_t points_per_run() {
-    std::int64_t pass = 0;
-    for (int r = load_smallest_radius; r <= load_largest_radius; ++r)
-        pass += points_of(r);
-    return 2 * load_passes * pass;
+PointCounts counts_per_run() {
+    PointCounts run{0, 0};
+    for (int r = load_smallest_radius; r <= load_largest_radius; ++r) {
+        const PointCounts circle = counts_of(r);
+        run.steps += 2 * load_passes * circle.steps;
+        run.visible += 2 * load_passes * circle.visible;
+    }
+    return run;
 }
 
 template <void (*Draw)(float, std::int16_t)>
@@ -103,17 +130,23 @@ void run_load(benchmark::State& state) {
     }
     const auto per = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
     state.counters["per_circle"] = benchmark::Counter(load_circles, per);
-    state.counters["per_point"] = benchmark::Counter(double(points_per_run()), per);
+    const PointCounts counts = counts_per_run();
+    state.counters["per_step"] = benchmark::Counter(double(counts.steps), per);
+    state.counters["per_visible"] = benchmark::Counter(double(counts.visible), per);
 }
 
 void BM_RunLoadBaseline(benchmark::State& state) {
     run_load<baseline_draw_circle>(state);
+}
+void BM_RunLoadPrevious(benchmark::State& state) {
+    run_load<previous_draw_circle>(state);
 }
 void BM_RunLoadDrawCircle(benchmark::State& state) {
     run_load<draw_circle>(state);
 }
 
 BENCHMARK(BM_RunLoadBaseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RunLoadPrevious)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_RunLoadDrawCircle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
