@@ -1,5 +1,8 @@
 // Text on the graphics screen: opaque 8x16 cells at a text cursor, control codes, wrapping at
 // column 80 and scrolling of the text window.
+#include <algorithm>
+#include <iterator>
+
 #include "display/display_internal.h"
 #include "display/glyphs.h"
 #include "platform/host.h"
@@ -23,16 +26,29 @@ void blank_text_rows(int first, int last) {
     fill_pixel_rect(0, (first - 1) * cell_height, screen_width - 1, last * cell_height - 1, 0);
 }
 
-// Stores one glyph into the cell whose top-left byte is `index`.
-inline void store_glyph(std::size_t index, const std::uint8_t* glyph) {
-#pragma GCC unroll 16
-    for (int line = 0; line < cell_height; ++line) {
-        raster_store(index + std::size_t(line) * raster_row_bytes, glyph[line]);
+// Draws the glyphs of `count` codes (1 to 80) into the cells of text row `row` from `column` on.
+// Cells are one byte wide, so the cells of one pixel line that share a raster word go in with one
+// write of it: the glyph lines are in the raster's own form, the ink colour 1 and everything
+// else colour 0, which makes the cells opaque.
+void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
+    const std::size_t top_line = row_word((row - 1) * cell_height);
+    int cell = 0;
+    while (cell < count) {
+        const int byte = column - 1 + cell;  // in the pixel line
+        const int place = byte % 8;
+        const int in_word = std::min(8 - place, count - cell);
+        RasterWord lines[cell_height] = {};
+        for (int i = 0; i < in_word; ++i) {
+            const std::uint8_t* const glyph = glyph_of(codes[cell + i]);
+            for (int line = 0; line < cell_height; ++line)
+                lines[line] |= byte_in_word(glyph[line], place + i);
+        }
+        const RasterWord mask = bytes_mask(place, in_word);
+        const std::size_t word = top_line + std::size_t(byte / 8);
+        for (int line = 0; line < cell_height; ++line)
+            raster_replace(word + std::size_t(line) * raster_row_words, mask, lines[line]);
+        cell += in_word;
     }
-}
-
-std::size_t cell_index(int row, int column) {
-    return std::size_t(row - 1) * cell_height * raster_row_bytes + std::size_t(column - 1);
 }
 
 // Draws printable codes straight into their cells, from the cursor up to column 80 at most.
@@ -41,12 +57,12 @@ std::size_t draw_printable_run(std::string_view text) {
     TextCursor& cursor = g_display.cursor;
     const std::size_t room = std::size_t(text_columns + 1 - cursor.column);
     const std::size_t limit = text.size() < room ? text.size() : room;
-    const std::size_t first = cell_index(cursor.row, cursor.column);
     std::size_t drawn = 0;
-    while (drawn < limit && std::uint8_t(text[drawn]) >= 32) {
-        store_glyph(first + drawn, glyph_of(std::uint8_t(text[drawn])));
+    while (drawn < limit && std::uint8_t(text[drawn]) >= 32)
         ++drawn;
-    }
+    if (drawn == 0) return 0;
+    store_glyphs(cursor.row, cursor.column, reinterpret_cast<const std::uint8_t*>(text.data()),
+                 int(drawn));
     cursor.column += int(drawn);
     return drawn;
 }
@@ -66,9 +82,7 @@ void clear_text_window() {
 }  // namespace
 
 void draw_cell(int row, int column, std::uint8_t code) {
-    // The glyph rows are in the raster's own form, so each is one byte store; the ink is the
-    // text colour 1 and everything else colour 0, which makes the cell opaque.
-    store_glyph(cell_index(row, column), glyph_of(code));
+    store_glyphs(row, column, &code, 1);
 }
 
 void new_line() {
@@ -83,7 +97,7 @@ void new_line() {
 }
 
 void scroll_text_window() {
-    const std::size_t row_span = std::size_t(cell_height) * raster_row_bytes;
+    const std::size_t row_span = std::size_t(cell_height) * raster_row_words;
     const std::size_t first = std::size_t(g_display.window.top - 1) * row_span;
     const std::size_t end = std::size_t(g_display.window.bottom) * row_span;
     raster_move_down(first, first + row_span, end - first - row_span);
@@ -91,9 +105,9 @@ void scroll_text_window() {
 }
 
 void clear_bottom_line() {
-    const int row = text_rows;
-    for (int column = 1; column <= text_columns; ++column)
-        draw_cell(row, column, ' ');
+    std::uint8_t blanks[text_columns];
+    std::fill(std::begin(blanks), std::end(blanks), std::uint8_t(' '));
+    store_glyphs(text_rows, 1, blanks, text_columns);
 }
 
 void put_char(std::uint8_t code) {
