@@ -1,14 +1,48 @@
 #!/bin/sh
 # The real program in its window under Xvfb against the whole run on the test host, five runs
 # each, taken alternately; prints every result and the two medians.
-# Usage: bench/windowed_vs_harness.sh [build directory]   (default build/release)
+#
+# The program's drawing thread and the harness run pinned to one core (`core`), so that both
+# draw on the same core; the program's main (window) thread, the X server, the screenshots and
+# the rest of windowed_result run on the cores `others`.
+# Usage: bench/windowed_vs_harness.sh [build directory] [core] [others]
+#        (defaults build/release, 3, 4-6)
 set -e
 build=${1:-build/release}
+core=${2:-3}
+others=${3:-4-6}
+
+# Runs windowed_result on `others` and moves the program's second thread, the one that draws,
+# to `core` as soon as it exists (it starts before the window and any thread of the window's
+# libraries); prints the result.
+windowed_run() {
+    out=$(mktemp)
+    taskset -c "$others" "$build/tests/host/windowed_result" >"$out" &
+    runner=$!
+    pinned=""
+    while [ -z "$pinned" ] && kill -0 "$runner" 2>/dev/null; do
+        for program in $(pgrep -P "$runner" -x morvel7 2>/dev/null); do
+            for task in /proc/"$program"/task/*; do
+                tid=${task##*/}
+                if [ -z "$pinned" ] && [ "$tid" != "$program" ]; then
+                    taskset -p -c "$core" "$tid" >/dev/null && pinned=$tid
+                fi
+            done
+        done
+        [ -n "$pinned" ] || sleep 0.01
+    done
+    wait "$runner"
+    [ -n "$pinned" ] || echo "the drawing thread was not pinned" >&2
+    cat "$out"
+    rm -f "$out"
+}
+
 windowed=""
 harness=""
 for run in 1 2 3 4 5; do
-    w=$("$build/tests/host/windowed_result")
-    h=$("$build/bench/full_run" 1 | sed -n 's/^run 1: timed interval \([0-9.]*\) s.*/\1/p')
+    w=$(windowed_run)
+    h=$(taskset -c "$core" "$build/bench/full_run" 1 |
+        sed -n 's/^run 1: timed interval \([0-9.]*\) s.*/\1/p')
     echo "run $run: windowed $w s, harness $h s"
     windowed="$windowed $w"
     harness="$harness $h"

@@ -243,21 +243,26 @@ inline void plot_span(long top_row, long bottom_row, long first, long last) {
         plot(first_word, columns_mask(first, last));
         return;
     }
-    plot(first_word, columns_from_mask(first));
+    plot(first_word, run_masks.from[first & 63]);
     for (long word = first_word + 1; word < last_word; ++word)
         plot(word, all_pixels);
-    plot(last_word, columns_to_mask(last));
+    plot(last_word, run_masks.to[last & 63]);
 }
 
-// The runs of `runs`, each cut to the steps of `steps`, whose columns are inside.
-template <bool set, bool rightward, bool top, bool bottom>
+// The runs of `runs`, each cut to the steps of `steps`, whose columns are inside; with `whole`
+// the runs are known to lie in `steps` and are not cut.
+template <bool set, bool rightward, bool top, bool bottom, bool whole = false>
 void plot_runs(const Trace& trace, const Circle c, Interval runs, Interval steps) {
     const long y = c.r - runs.first;
     long top_row = (c.cy - y) * raster_row_words;
     long bottom_row = (c.cy + y) * raster_row_words;
     for (long i = runs.first; i <= runs.last; ++i) {
-        const long first = std::max(long{trace.run_ends[i]} + 1, steps.first);
-        const long last = std::min(long{trace.run_ends[i + 1]}, steps.last);
+        long first = long{trace.run_ends[i]} + 1;
+        long last = trace.run_ends[i + 1];
+        if (!whole) {
+            first = std::max(first, steps.first);
+            last = std::min(last, steps.last);
+        }
         if (rightward) {
             plot_span<set, top, bottom>(top_row, bottom_row, c.cx + first, c.cx + last);
         } else {
@@ -320,8 +325,8 @@ template <bool set>
 [[gnu::noinline]] void plot_inside_runs(const Trace& trace, const Circle c) {
     const Interval all_steps = {0, trace.steps - 1};
     const Interval all_runs = {0, trace.runs - 1};
-    plot_runs<set, true, true, true>(trace, c, all_runs, all_steps);
-    plot_runs<set, false, true, true>(trace, c, all_runs, all_steps);
+    plot_runs<set, true, true, true, true>(trace, c, all_runs, all_steps);
+    plot_runs<set, false, true, true, true>(trace, c, all_runs, all_steps);
 }
 
 // Writes the points of the traced circle that lie in the clip rectangle.

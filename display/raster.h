@@ -66,16 +66,35 @@ constexpr RasterWord from_screen_order(std::uint64_t bits) {
 constexpr RasterWord column_mask(long x) {
     return RasterWord{1} << ((x ^ 7) & 63);
 }
-// Columns first..last of one word.
-constexpr RasterWord columns_mask(long first, long last) {
-    return from_screen_order((all_pixels >> (first & 63)) & (all_pixels << (63 - (last & 63))));
-}
 // Columns from `first` to the end of its word, and from the start of its word up to `last`.
 constexpr RasterWord columns_from_mask(long first) {
     return from_screen_order(all_pixels >> (first & 63));
 }
 constexpr RasterWord columns_to_mask(long last) {
     return from_screen_order(all_pixels << (63 - (last & 63)));
+}
+
+// The same masks looked up, for loops that build one for every run of pixels they write: a load
+// each instead of shifts through the count register and a byte swap.
+struct RunMasks {
+    RasterWord from[pixels_per_word];
+    RasterWord to[pixels_per_word];
+};
+
+constexpr RunMasks make_run_masks() {
+    RunMasks masks{};
+    for (int i = 0; i < pixels_per_word; ++i) {
+        masks.from[i] = columns_from_mask(i);
+        masks.to[i] = columns_to_mask(i);
+    }
+    return masks;
+}
+
+inline constexpr RunMasks run_masks = make_run_masks();
+
+// Columns first..last of one word.
+inline RasterWord columns_mask(long first, long last) {
+    return run_masks.from[first & 63] & run_masks.to[last & 63];
 }
 
 // A byte of the layout at place `position` (0..7, in memory order) of its word, and the mask of
