@@ -63,9 +63,9 @@ struct Trace {
     // Before the last step x < y <= r, and the last x is at most the y before it: at most r + 1
     // steps.
     std::int16_t y_of_step[largest_radius + 1];
-    // Entry i + 1 is the last step of run i, entry 0 is -1, so that entry i + 1 also gives the
-    // first step of run i + 1. The run number r - y is at most x, and before the last step
-    // x < y: so 2 (r - y) < r, and the last step adds at most one run: (r + 1) / 2 + 1 runs.
+    // Entry i + 1 is the last step of run i, entry i the one before its first, for the runs
+    // being written. The run number r - y is at most x, and before the last step x < y: so
+    // 2 (r - y) < r, and the last step adds at most one run: (r + 1) / 2 + 1 runs.
     std::int16_t run_ends[(largest_radius + 1) / 2 + 2];
 };
 
@@ -89,7 +89,7 @@ inline void keep_in_register(Value& value) {
     __asm__("" : "+r"(value));
 }
 
-// The midpoint trace with start value 1 - r, every step of it, noted into `trace`.
+// The midpoint trace with start value 1 - r, every step of it, its y noted into `trace`.
 //
 // A decision of 0 takes the step in which y decreases; both changes of d use x and y from before
 // the step: d gains 2x + 3 when y stays, 2 (x - y) + 5 when it decreases. The second is kept up to
@@ -100,12 +100,10 @@ inline void keep_in_register(Value& value) {
 // and read trace_outline: its loop has three cmovns after one test and a single conditional jump,
 // the loop's end.
 [[gnu::noinline]] void trace_outline(long r, Trace& trace) {
-    trace.run_ends[0] = -1;
     long x = 0, y = r, d = 1 - r;
     long diagonal_gain = 5 - 2 * r;  // 2 (x - y) + 5
     for (;;) {
         trace.y_of_step[x] = std::int16_t(y);
-        trace.run_ends[1 + r - y] = std::int16_t(x);
         if (x >= y) break;
         long straight_gain = 2 * x + 3;
         keep_in_register(straight_gain);
@@ -121,11 +119,22 @@ inline void keep_in_register(Value& value) {
     trace.runs = r - y + 1;
 }
 
-// The steps whose y lies in [low, high]: the steps of the runs from y = high down to y = low.
-Interval steps_with_y(const Trace& trace, long r, long low, long high) {
-    const Interval runs = meet({r - high, r - low}, {0, trace.runs - 1});
-    if (is_empty(runs)) return no_interval;
-    return {trace.run_ends[runs.first] + 1, trace.run_ends[runs.last + 1]};
+// The steps whose y lies in [low, high]. y falls with the step, so they are found by bisection.
+Interval steps_with_y(const Trace& trace, long low, long high) {
+    const std::int16_t* const begin = trace.y_of_step;
+    const std::int16_t* const end = begin + trace.steps;
+    const auto first = std::partition_point(begin, end, [high](long y) { return y > high; });
+    const auto past = std::partition_point(first, end, [low](long y) { return y >= low; });
+    return {first - begin, past - begin - 1};
+}
+
+// Notes the ends of the runs that hold the steps of `steps` (not empty), each cut to them: for
+// such a run i, entry i + 1 of the run ends becomes its last step in `steps`, and entry i of the
+// first run the step before `steps`.
+void note_run_ends(Trace& trace, long r, Interval steps) {
+    trace.run_ends[r - trace.y_of_step[steps.first]] = std::int16_t(steps.first - 1);
+    for (long k = steps.first; k <= steps.last; ++k)
+        trace.run_ends[1 + r - trace.y_of_step[k]] = std::int16_t(k);
 }
 
 // The runs that hold the steps of `steps`, which lie in the trace.
@@ -249,20 +258,16 @@ inline void plot_span(long top_row, long bottom_row, long first, long last) {
     plot(last_word, run_masks.to[last & 63]);
 }
 
-// The runs of `runs`, each cut to the steps of `steps`, whose columns are inside; with `whole`
-// the runs are known to lie in `steps` and are not cut.
-template <bool set, bool rightward, bool top, bool bottom, bool whole = false>
-void plot_runs(const Trace& trace, const Circle c, Interval runs, Interval steps) {
+// The runs of `runs` as their ends are noted in the trace, cut to the steps whose columns are
+// inside.
+template <bool set, bool rightward, bool top, bool bottom>
+void plot_runs(const Trace& trace, const Circle c, Interval runs) {
     const long y = c.r - runs.first;
     long top_row = (c.cy - y) * raster_row_words;
     long bottom_row = (c.cy + y) * raster_row_words;
     for (long i = runs.first; i <= runs.last; ++i) {
-        long first = long{trace.run_ends[i]} + 1;
-        long last = trace.run_ends[i + 1];
-        if (!whole) {
-            first = std::max(first, steps.first);
-            last = std::min(last, steps.last);
-        }
+        const long first = long{trace.run_ends[i]} + 1;
+        const long last = trace.run_ends[i + 1];
         if (rightward) {
             plot_span<set, top, bottom>(top_row, bottom_row, c.cx + first, c.cx + last);
         } else {
@@ -273,15 +278,23 @@ void plot_runs(const Trace& trace, const Circle c, Interval runs, Interval steps
     }
 }
 
+// One side of the near-horizontal octants: the runs of `top` in the row above the centre, those
+// of `bottom` in the row below, each cut to the steps of `steps`, whose columns are inside.
 template <bool set, bool rightward>
-void plot_run_pair(const Trace& trace, const Circle c, Interval top, Interval bottom,
-                   Interval steps) {
-    const PairParts parts = split_pair(top, bottom);
-    plot_runs<set, rightward, true, false>(trace, c, parts.first_before, steps);
-    plot_runs<set, rightward, false, true>(trace, c, parts.second_before, steps);
-    plot_runs<set, rightward, true, true>(trace, c, parts.both, steps);
-    plot_runs<set, rightward, true, false>(trace, c, parts.first_after, steps);
-    plot_runs<set, rightward, false, true>(trace, c, parts.second_after, steps);
+void plot_run_pair(Trace& trace, const Circle c, Interval top, Interval bottom, Interval steps) {
+    const Interval runs = meet(runs_of_steps(trace, c.r, steps),
+                               is_empty(top)      ? bottom
+                               : is_empty(bottom) ? top
+                                                  : Interval{std::min(top.first, bottom.first),
+                                                             std::max(top.last, bottom.last)});
+    if (is_empty(runs)) return;
+    note_run_ends(trace, c.r, meet(steps_with_y(trace, c.r - runs.last, c.r - runs.first), steps));
+    const PairParts parts = split_pair(meet(top, runs), meet(bottom, runs));
+    plot_runs<set, rightward, true, false>(trace, c, parts.first_before);
+    plot_runs<set, rightward, false, true>(trace, c, parts.second_before);
+    plot_runs<set, rightward, true, true>(trace, c, parts.both);
+    plot_runs<set, rightward, true, false>(trace, c, parts.first_after);
+    plot_runs<set, rightward, false, true>(trace, c, parts.second_after);
 }
 
 // A circle whose bounding square lies inside the clip rectangle, so inside the screen: every
@@ -323,23 +336,22 @@ template <bool set>
 // The near-horizontal octants of a circle traced by trace_inside: all of their runs, whole.
 template <bool set>
 [[gnu::noinline]] void plot_inside_runs(const Trace& trace, const Circle c) {
-    const Interval all_steps = {0, trace.steps - 1};
     const Interval all_runs = {0, trace.runs - 1};
-    plot_runs<set, true, true, true, true>(trace, c, all_runs, all_steps);
-    plot_runs<set, false, true, true, true>(trace, c, all_runs, all_steps);
+    plot_runs<set, true, true, true>(trace, c, all_runs);
+    plot_runs<set, false, true, true>(trace, c, all_runs);
 }
 
 // Writes the points of the traced circle that lie in the clip rectangle.
 template <bool set>
-[[gnu::noinline]] void plot_outline(const Trace& trace, const Circle c) {
+[[gnu::noinline]] void plot_outline(Trace& trace, const Circle c) {
     const Interval all_steps = {0, trace.steps - 1};
     const Interval all_runs = {0, trace.runs - 1};
 
     // Near-vertical: the rows bound the step, the columns bound y.
     const Interval up = meet(all_steps, {c.cy - c.bottom, c.cy - c.top});
     const Interval down = meet(all_steps, {c.top - c.cy, c.bottom - c.cy});
-    const Interval right = steps_with_y(trace, c.r, c.left - c.cx, c.right - c.cx);
-    const Interval left = steps_with_y(trace, c.r, c.cx - c.right, c.cx - c.left);
+    const Interval right = steps_with_y(trace, c.left - c.cx, c.right - c.cx);
+    const Interval left = steps_with_y(trace, c.cx - c.right, c.cx - c.left);
     plot_column_pair<set, true>(trace, c, meet(right, up), meet(right, down));
     plot_column_pair<set, false>(trace, c, meet(left, up), meet(left, down));
 
@@ -348,11 +360,8 @@ template <bool set>
     const Interval bottom = meet(all_runs, {c.r + c.cy - c.bottom, c.r + c.cy - c.top});
     const Interval right_steps = meet(all_steps, {c.left - c.cx, c.right - c.cx});
     const Interval left_steps = meet(all_steps, {c.cx - c.right, c.cx - c.left});
-    const Interval right_runs = runs_of_steps(trace, c.r, right_steps);
-    const Interval left_runs = runs_of_steps(trace, c.r, left_steps);
-    plot_run_pair<set, true>(trace, c, meet(right_runs, top), meet(right_runs, bottom),
-                             right_steps);
-    plot_run_pair<set, false>(trace, c, meet(left_runs, top), meet(left_runs, bottom), left_steps);
+    plot_run_pair<set, true>(trace, c, top, bottom, right_steps);
+    plot_run_pair<set, false>(trace, c, top, bottom, left_steps);
 }
 
 }  // namespace
