@@ -215,16 +215,21 @@ template <bool set, bool rightward, bool up, bool down>
 void plot_columns(const Trace& trace, const Circle c, Interval steps) {
     const RasterWord* const columns = columns_from<rightward>(c.cx);
     const std::int16_t* const y_of_step = trace.y_of_step;
-    long up_row = (c.cy - steps.first) * raster_row_words;
-    long down_row = (c.cy + steps.first) * raster_row_words;
+    // The rows as offsets in bytes, like the table's words: a point's address is one addition.
+    char* const raster = reinterpret_cast<char*>(raster_row_address(0));
+    constexpr long row_bytes = raster_row_bytes;
+    long up_row = (c.cy - steps.first) * row_bytes;
+    long down_row = (c.cy + steps.first) * row_bytes;
     for (long k = steps.first; k <= steps.last; ++k) {
         const long y = y_of_step[k];
-        const long word = long(columns[screen_width + y] / sizeof(RasterWord));
+        const long offset = long(columns[screen_width + y]);
         const RasterWord mask = columns[y];
-        if (up) raster_plot<set>(std::size_t(up_row + word), mask);
-        if (down) raster_plot<set>(std::size_t(down_row + word), mask);
-        up_row -= raster_row_words;
-        down_row += raster_row_words;
+        if (up) raster_plot<set>(reinterpret_cast<RasterWord*>(raster + (up_row + offset)), mask);
+        if (down) {
+            raster_plot<set>(reinterpret_cast<RasterWord*>(raster + (down_row + offset)), mask);
+        }
+        up_row -= row_bytes;
+        down_row += row_bytes;
     }
 }
 
