@@ -3,8 +3,9 @@
 // and the previous implementation (bench/previous_circle.cpp).
 //
 // Run, pinned to one core, the repetitions of the three interleaved:
-//   taskset -c 3 build/release/bench/circle_bench --benchmark_repetitions=5
-//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+//   taskset -c 3 build/release/bench/circle_bench --benchmark_filter=RunLoad
+//       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//       --benchmark_report_aggregates_only=true
 // per_step is the time of one step of the trace (eight points), per_visible that of one point
 // the load writes into the viewport.
 #include <benchmark/benchmark.h>
@@ -106,14 +107,22 @@ PointCounts counts_of(int r) {
     return counts;
 }
 
-PointCounts counts_per_run() {
-    PointCounts run{0, 0};
-    for (int r = load_smallest_radius; r <= load_largest_radius; ++r) {
+// The circles of radii first..last, `passes` times over.
+PointCounts counts_of(int first, int last, int passes) {
+    PointCounts all{0, 0};
+    for (int r = first; r <= last; ++r) {
         const PointCounts circle = counts_of(r);
-        run.steps += 2 * load_passes * circle.steps;
-        run.visible += 2 * load_passes * circle.visible;
+        all.steps += passes * circle.steps;
+        all.visible += passes * circle.visible;
     }
-    return run;
+    return all;
+}
+
+void report_counts(benchmark::State& state, double circles, PointCounts counts) {
+    const auto per = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+    state.counters["per_circle"] = benchmark::Counter(circles, per);
+    state.counters["per_step"] = benchmark::Counter(double(counts.steps), per);
+    state.counters["per_visible"] = benchmark::Counter(double(counts.visible), per);
 }
 
 template <void (*Draw)(float, std::int16_t)>
@@ -128,11 +137,41 @@ void run_load(benchmark::State& state) {
         benchmark::DoNotOptimize(display_raster());
         benchmark::ClobberMemory();
     }
-    const auto per = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
-    state.counters["per_circle"] = benchmark::Counter(load_circles, per);
-    const PointCounts counts = counts_per_run();
-    state.counters["per_step"] = benchmark::Counter(double(counts.steps), per);
-    state.counters["per_visible"] = benchmark::Counter(double(counts.visible), per);
+    report_counts(state, load_circles,
+                  counts_of(load_smallest_radius, load_largest_radius, 2 * load_passes));
+}
+
+// A small part of the load, drawn once: the circles inside the viewport (radii 2 to 190) or
+// those it clips (191 to 501), four passes. For counting instructions, e.g.
+//   valgrind --tool=callgrind --toggle-collect='*draw_circle*'
+//       build/release/bench/circle_bench --benchmark_filter=BM_InsideDrawCircle
+constexpr int part_passes = 4;
+constexpr int last_inside_radius = 190;
+
+template <void (*Draw)(float, std::int16_t), int first, int last>
+void draw_part(benchmark::State& state) {
+    set_up_run_screen();
+    for (auto _ : state) {
+        LoadColours colours;
+        for (int pass = 0; pass < part_passes; ++pass) {
+            for (int radius = first; radius <= last; ++radius) {
+                set_graphics_point(load_centre_x, load_centre_y);
+                Draw(float(radius), colours.next());
+            }
+        }
+        benchmark::DoNotOptimize(display_raster());
+        benchmark::ClobberMemory();
+    }
+    report_counts(state, part_passes * (last - first + 1), counts_of(first, last, part_passes));
+}
+
+template <void (*Draw)(float, std::int16_t)>
+void inside_part(benchmark::State& state) {
+    draw_part<Draw, load_smallest_radius, last_inside_radius>(state);
+}
+template <void (*Draw)(float, std::int16_t)>
+void clipped_part(benchmark::State& state) {
+    draw_part<Draw, last_inside_radius + 1, load_largest_radius>(state);
 }
 
 void BM_RunLoadBaseline(benchmark::State& state) {
@@ -145,8 +184,25 @@ void BM_RunLoadDrawCircle(benchmark::State& state) {
     run_load<draw_circle>(state);
 }
 
+void BM_InsidePrevious(benchmark::State& state) {
+    inside_part<previous_draw_circle>(state);
+}
+void BM_InsideDrawCircle(benchmark::State& state) {
+    inside_part<draw_circle>(state);
+}
+void BM_ClippedPrevious(benchmark::State& state) {
+    clipped_part<previous_draw_circle>(state);
+}
+void BM_ClippedDrawCircle(benchmark::State& state) {
+    clipped_part<draw_circle>(state);
+}
+
 BENCHMARK(BM_RunLoadBaseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_RunLoadPrevious)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_RunLoadDrawCircle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_InsidePrevious)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsideDrawCircle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClippedPrevious)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClippedDrawCircle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
