@@ -1,5 +1,7 @@
 // Text on the graphics screen: opaque 8x16 cells at a text cursor, control codes, wrapping at
 // column 80 and scrolling of the text window.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -26,6 +28,45 @@ void blank_text_rows(int first, int last) {
     fill_pixel_rect(0, (first - 1) * cell_height, screen_width - 1, last * cell_height - 1, 0);
 }
 
+// The lines of up to eight glyphs side by side: word `line` holds line `line` of glyph i in its
+// byte i, in memory order, as eight cells one after another in a raster line. The glyphs are
+// columns of 16 bytes; turning them into rows is a transposition of an 8 x 16 byte block, done in
+// three rounds of interleaving. Missing glyphs are blank.
+struct GlyphLines {
+    RasterWord lines[cell_height];
+};
+
+GlyphLines glyph_lines(const std::uint8_t* const* glyphs, int count) {
+    __m128i g[8];
+    for (int i = 0; i < 8; ++i) {
+        const std::uint8_t* const glyph = i < count ? glyphs[i] : blank_glyph;
+        g[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph));
+    }
+    // Byte pairs of glyphs 2i, 2i + 1: lines 0..7, then 8..15.
+    __m128i pairs[8];
+    for (int i = 0; i < 4; ++i) {
+        pairs[i] = _mm_unpacklo_epi8(g[2 * i], g[2 * i + 1]);
+        pairs[4 + i] = _mm_unpackhi_epi8(g[2 * i], g[2 * i + 1]);
+    }
+    // Groups of four glyphs: lines 0..3, 4..7, 8..11, 12..15 of glyphs 0..3, then of 4..7.
+    __m128i quads[8];
+    for (int half = 0; half < 2; ++half) {
+        const __m128i* const p = pairs + 4 * half;
+        quads[2 * half] = _mm_unpacklo_epi16(p[0], p[1]);
+        quads[2 * half + 1] = _mm_unpackhi_epi16(p[0], p[1]);
+        quads[4 + 2 * half] = _mm_unpacklo_epi16(p[2], p[3]);
+        quads[4 + 2 * half + 1] = _mm_unpackhi_epi16(p[2], p[3]);
+    }
+    GlyphLines out;
+    for (int q = 0; q < 4; ++q) {
+        const __m128i low = _mm_unpacklo_epi32(quads[q], quads[4 + q]);   // lines 4q, 4q + 1
+        const __m128i high = _mm_unpackhi_epi32(quads[q], quads[4 + q]);  // lines 4q + 2, 4q + 3
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.lines + 4 * q), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.lines + 4 * q + 2), high);
+    }
+    return out;
+}
+
 // Draws the glyphs of `count` codes (1 to 80) into the cells of text row `row` from `column` on.
 // Cells are one byte wide, so the cells of one pixel line that share a raster word go in with one
 // write of it: the glyph lines are in the raster's own form, the ink colour 1 and everything
@@ -37,16 +78,16 @@ void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
         const int byte = column - 1 + cell;  // in the pixel line
         const int place = byte % 8;
         const int in_word = std::min(8 - place, count - cell);
-        RasterWord lines[cell_height] = {};
-        for (int i = 0; i < in_word; ++i) {
-            const std::uint8_t* const glyph = glyph_of(codes[cell + i]);
-            for (int line = 0; line < cell_height; ++line)
-                lines[line] |= byte_in_word(glyph[line], place + i);
-        }
+        const std::uint8_t* glyphs[8];
+        for (int i = 0; i < in_word; ++i)
+            glyphs[i] = glyph_of(codes[cell + i]);
+        const GlyphLines block = glyph_lines(glyphs, in_word);
         const RasterWord mask = bytes_mask(place, in_word);
         const std::size_t word = top_line + std::size_t(byte / 8);
-        for (int line = 0; line < cell_height; ++line)
-            raster_replace(word + std::size_t(line) * raster_row_words, mask, lines[line]);
+        for (int line = 0; line < cell_height; ++line) {
+            raster_replace(word + std::size_t(line) * raster_row_words, mask,
+                           bytes_moved_on(block.lines[line], place));
+        }
         cell += in_word;
     }
 }
