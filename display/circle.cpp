@@ -1,18 +1,21 @@
 // Circle outlines: the midpoint trace around the graphics point, clipped to the viewport.
 //
-// A call makes two passes. The first runs the midpoint recurrence through every step of the
-// trace and notes, in a table on the stack, the y of each step and the last step of each y. The
-// second writes the eight octants from those notes. Along an octant both offsets are monotone in
-// the step number, so each octant meets the clip rectangle in one interval of steps: bounds on x
-// are step numbers already, bounds on y become step numbers through the table, and the points
-// inside the interval are written with no test. A circle wholly outside writes nothing, but its
-// trace has run in full.
+// Every call runs the midpoint recurrence through every step of its trace, noting on the stack
+// what the writing needs: the y of each step, or the last step of each y. Along an octant both
+// offsets are monotone in the step number, so each octant meets the clip rectangle in one
+// interval of steps: bounds on x are step numbers already, bounds on y become step numbers
+// through the noted y (which falls with the step), and the points inside the interval are
+// written with no test. A circle wholly outside writes nothing, but its trace has run in full.
 //
 // The octants are written in pairs that share their columns. In the near-vertical ones (columns
 // cx +- y, rows cy -+ x) each step's column holds a point above and one below the centre. In the
 // near-horizontal ones (rows cy +- y, columns cx +- x) the steps with one y form a run of adjacent
 // columns, the same in the row above and the row below the centre: each is one read-modify-write
 // of a raster word in each row, two when the run straddles a word.
+//
+// A circle whose bounding square lies inside the clip rectangle writes its near-vertical points
+// as the trace takes its steps and notes the run ends for the near-horizontal ones; any other
+// circle is traced first and written afterwards, octant pair by octant pair.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -72,8 +75,8 @@ struct Trace {
 // Makes each of `a`, `b` and `c` its second value when d >= 0, with one test and conditional
 // moves. The outcome of the decision follows no pattern a predictor could learn, so it must not
 // become a branch, and GCC makes a branch of every form of this choice in C++ that it meets in
-// the trace's loop: the ternary, the select of two sums, the sign spread into a mask (which it
-// keeps, but at a chain of four operations a step against two here).
+// the trace's loop: the ternary, the select of two sums; the sign spread into a mask it keeps,
+// but as a longer chain of dependent operations than the addition and move here.
 inline void take_if_nonnegative(long d, long& a, long a_if, long& b, long b_if, long& c,
                                 long c_if) {
     __asm__("test %3, %3\n\tcmovns %4, %0\n\tcmovns %5, %1\n\tcmovns %6, %2"
