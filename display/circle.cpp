@@ -58,6 +58,10 @@ bool is_empty(Interval a) {
     return a.first > a.last;
 }
 
+bool same(Interval a, Interval b) {
+    return (is_empty(a) && is_empty(b)) || (a.first == b.first && a.last == b.last);
+}
+
 // What the trace of one circle leaves for the writing: step k has x = k, and run i holds the
 // steps with y = r - i. Every y from r down to the last appears, as y falls by at most one a step.
 struct Trace {
@@ -214,36 +218,43 @@ inline void plot_column(RasterWord* row_a, RasterWord* row_b, const RasterWord* 
     raster_plot<set>(at(row_b), mask);
 }
 
-template <bool set, bool rightward, bool up, bool down>
+// The columns cx + y (`right`) and cx - y (`left`) of the steps of `steps` in the rows above and
+// below the centre, as `up` and `down` say.
+template <bool set, bool right, bool left, bool up, bool down>
 void plot_columns(const Trace& trace, const Circle c, Interval steps) {
-    const RasterWord* const columns = columns_from<rightward>(c.cx);
+    const RasterWord* const rightward = columns_from<true>(c.cx);
+    const RasterWord* const leftward = columns_from<false>(c.cx);
     const std::int16_t* const y_of_step = trace.y_of_step;
     // The rows as offsets in bytes, like the table's words: a point's address is one addition.
     char* const raster = reinterpret_cast<char*>(raster_row_address(0));
     constexpr long row_bytes = raster_row_bytes;
     long up_row = (c.cy - steps.first) * row_bytes;
     long down_row = (c.cy + steps.first) * row_bytes;
-    for (long k = steps.first; k <= steps.last; ++k) {
-        const long y = y_of_step[k];
+    const auto plot = [&](const RasterWord* columns, long y) {
         const long offset = long(columns[screen_width + y]);
         const RasterWord mask = columns[y];
         if (up) raster_plot<set>(reinterpret_cast<RasterWord*>(raster + (up_row + offset)), mask);
         if (down) {
             raster_plot<set>(reinterpret_cast<RasterWord*>(raster + (down_row + offset)), mask);
         }
+    };
+    for (long k = steps.first; k <= steps.last; ++k) {
+        const long y = y_of_step[k];
+        if (right) plot(rightward, y);
+        if (left) plot(leftward, y);
         up_row -= row_bytes;
         down_row += row_bytes;
     }
 }
 
-template <bool set, bool rightward>
+template <bool set, bool right, bool left>
 void plot_column_pair(const Trace& trace, const Circle c, Interval up, Interval down) {
     const PairParts parts = split_pair(up, down);
-    plot_columns<set, rightward, true, false>(trace, c, parts.first_before);
-    plot_columns<set, rightward, false, true>(trace, c, parts.second_before);
-    plot_columns<set, rightward, true, true>(trace, c, parts.both);
-    plot_columns<set, rightward, true, false>(trace, c, parts.first_after);
-    plot_columns<set, rightward, false, true>(trace, c, parts.second_after);
+    plot_columns<set, right, left, true, false>(trace, c, parts.first_before);
+    plot_columns<set, right, left, false, true>(trace, c, parts.second_before);
+    plot_columns<set, right, left, true, true>(trace, c, parts.both);
+    plot_columns<set, right, left, true, false>(trace, c, parts.first_after);
+    plot_columns<set, right, left, false, true>(trace, c, parts.second_after);
 }
 
 // ---- The near-horizontal octants: rows cy - y (top) and cy + y (bottom), columns cx +- x ----
@@ -360,8 +371,15 @@ template <bool set>
     const Interval down = meet(all_steps, {c.top - c.cy, c.bottom - c.cy});
     const Interval right = steps_with_y(trace, c.left - c.cx, c.right - c.cx);
     const Interval left = steps_with_y(trace, c.cx - c.right, c.cx - c.left);
-    plot_column_pair<set, true>(trace, c, meet(right, up), meet(right, down));
-    plot_column_pair<set, false>(trace, c, meet(left, up), meet(left, down));
+    const Interval right_up = meet(right, up), right_down = meet(right, down);
+    const Interval left_up = meet(left, up), left_down = meet(left, down);
+    if (same(right_up, left_up) && same(right_down, left_down)) {
+        // Columns on both sides inside the rectangle, as for most circles: one loop.
+        plot_column_pair<set, true, true>(trace, c, right_up, right_down);
+    } else {
+        plot_column_pair<set, true, false>(trace, c, right_up, right_down);
+        plot_column_pair<set, false, true>(trace, c, left_up, left_down);
+    }
 
     // Near-horizontal: the columns bound the step, the rows bound y and so the run.
     const Interval top = meet(all_runs, {c.r - c.cy + c.top, c.r - c.cy + c.bottom});
