@@ -278,8 +278,9 @@ inline void plot_span(long top_row, long bottom_row, long first, long last) {
 }
 
 // The runs of `runs` as their ends are noted in the trace, cut to the steps whose columns are
-// inside.
-template <bool set, bool rightward, bool top, bool bottom>
+// inside: at columns cx + x (`right`) and cx - x (`left`), in the rows above and below the centre
+// as `top` and `bottom` say.
+template <bool set, bool right, bool left, bool top, bool bottom>
 void plot_runs(const Trace& trace, const Circle c, Interval runs) {
     const long y = c.r - runs.first;
     long top_row = (c.cy - y) * raster_row_words;
@@ -287,19 +288,17 @@ void plot_runs(const Trace& trace, const Circle c, Interval runs) {
     for (long i = runs.first; i <= runs.last; ++i) {
         const long first = long{trace.run_ends[i]} + 1;
         const long last = trace.run_ends[i + 1];
-        if (rightward) {
-            plot_span<set, top, bottom>(top_row, bottom_row, c.cx + first, c.cx + last);
-        } else {
-            plot_span<set, top, bottom>(top_row, bottom_row, c.cx - last, c.cx - first);
-        }
+        if (right) plot_span<set, top, bottom>(top_row, bottom_row, c.cx + first, c.cx + last);
+        if (left) plot_span<set, top, bottom>(top_row, bottom_row, c.cx - last, c.cx - first);
         top_row += raster_row_words;
         bottom_row -= raster_row_words;
     }
 }
 
-// One side of the near-horizontal octants: the runs of `top` in the row above the centre, those
-// of `bottom` in the row below, each cut to the steps of `steps`, whose columns are inside.
-template <bool set, bool rightward>
+// The near-horizontal octants of one side, or of both when the rectangle cuts them alike: the
+// runs of `top` in the row above the centre, those of `bottom` in the row below, each cut to the
+// steps of `steps`, whose columns are inside.
+template <bool set, bool right, bool left>
 void plot_run_pair(Trace& trace, const Circle c, Interval top, Interval bottom, Interval steps) {
     const Interval runs = meet(runs_of_steps(trace, c.r, steps),
                                is_empty(top)      ? bottom
@@ -309,11 +308,11 @@ void plot_run_pair(Trace& trace, const Circle c, Interval top, Interval bottom, 
     if (is_empty(runs)) return;
     note_run_ends(trace, c.r, meet(steps_with_y(trace, c.r - runs.last, c.r - runs.first), steps));
     const PairParts parts = split_pair(meet(top, runs), meet(bottom, runs));
-    plot_runs<set, rightward, true, false>(trace, c, parts.first_before);
-    plot_runs<set, rightward, false, true>(trace, c, parts.second_before);
-    plot_runs<set, rightward, true, true>(trace, c, parts.both);
-    plot_runs<set, rightward, true, false>(trace, c, parts.first_after);
-    plot_runs<set, rightward, false, true>(trace, c, parts.second_after);
+    plot_runs<set, right, left, true, false>(trace, c, parts.first_before);
+    plot_runs<set, right, left, false, true>(trace, c, parts.second_before);
+    plot_runs<set, right, left, true, true>(trace, c, parts.both);
+    plot_runs<set, right, left, true, false>(trace, c, parts.first_after);
+    plot_runs<set, right, left, false, true>(trace, c, parts.second_after);
 }
 
 // A circle whose bounding square lies inside the clip rectangle, so inside the screen: every
@@ -356,8 +355,7 @@ template <bool set>
 template <bool set>
 [[gnu::noinline]] void plot_inside_runs(const Trace& trace, const Circle c) {
     const Interval all_runs = {0, trace.runs - 1};
-    plot_runs<set, true, true, true>(trace, c, all_runs);
-    plot_runs<set, false, true, true>(trace, c, all_runs);
+    plot_runs<set, true, true, true, true>(trace, c, all_runs);
 }
 
 // Writes the points of the traced circle that lie in the clip rectangle.
@@ -386,8 +384,12 @@ template <bool set>
     const Interval bottom = meet(all_runs, {c.r + c.cy - c.bottom, c.r + c.cy - c.top});
     const Interval right_steps = meet(all_steps, {c.left - c.cx, c.right - c.cx});
     const Interval left_steps = meet(all_steps, {c.cx - c.right, c.cx - c.left});
-    plot_run_pair<set, true>(trace, c, top, bottom, right_steps);
-    plot_run_pair<set, false>(trace, c, top, bottom, left_steps);
+    if (same(right_steps, left_steps)) {
+        plot_run_pair<set, true, true>(trace, c, top, bottom, right_steps);
+    } else {
+        plot_run_pair<set, true, false>(trace, c, top, bottom, right_steps);
+        plot_run_pair<set, false, true>(trace, c, top, bottom, left_steps);
+    }
 }
 
 }  // namespace
