@@ -126,12 +126,17 @@ inline void keep_in_register(Value& value) {
     trace.runs = r - y + 1;
 }
 
-// The steps whose y lies in [low, high]. y falls with the step, so they are found by bisection.
+// The steps whose y lies in [low, high]. y falls with the step, so they are found by bisection,
+// unless a bound lies beyond the first or the last y, as the bounds from a clip rectangle that
+// does not cut the circle's columns do.
 Interval steps_with_y(const Trace& trace, long low, long high) {
     const std::int16_t* const begin = trace.y_of_step;
     const std::int16_t* const end = begin + trace.steps;
-    const auto first = std::partition_point(begin, end, [high](long y) { return y > high; });
-    const auto past = std::partition_point(first, end, [low](long y) { return y >= low; });
+    const std::int16_t* const first =
+        begin[0] <= high ? begin
+                         : std::partition_point(begin, end, [high](long y) { return y > high; });
+    const std::int16_t* const past =
+        end[-1] >= low ? end : std::partition_point(first, end, [low](long y) { return y >= low; });
     return {first - begin, past - begin - 1};
 }
 
