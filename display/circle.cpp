@@ -105,24 +105,25 @@ inline void keep_in_register(Value& value) {
 //   objdump -d --no-show-raw-insn -C
 //   build/release/display/CMakeFiles/zemblor_display.dir/circle.cpp.o
 // and read trace_outline: its loop has three cmovns after one test and a single conditional jump,
-// the loop's end.
+// the loop's end. x itself is not kept: 2 (x - y) + 5 tells when the trace ends.
 [[gnu::noinline]] void trace_outline(long r, Trace& trace) {
-    long x = 0, y = r, d = 1 - r;
-    long diagonal_gain = 5 - 2 * r;  // 2 (x - y) + 5
+    std::int16_t* step = trace.y_of_step;  // the entry of step x
+    long y = r, d = 1 - r;
+    long straight_gain = 3;          // 2x + 3
+    long diagonal_gain = 5 - 2 * r;  // 2 (x - y) + 5, which is 5 or more exactly when x >= y
     for (;;) {
-        trace.y_of_step[x] = std::int16_t(y);
-        if (x >= y) break;
-        long straight_gain = 2 * x + 3;
-        keep_in_register(straight_gain);
+        *step = std::int16_t(y);
+        if (diagonal_gain >= 5) break;
         long next_d = d + straight_gain;
         long next_diagonal_gain = diagonal_gain + 2;
         take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4, y,
                             y - 1);
         d = next_d;
         diagonal_gain = next_diagonal_gain;
-        ++x;
+        straight_gain += 2;
+        ++step;
     }
-    trace.steps = x + 1;
+    trace.steps = step - trace.y_of_step + 1;
     trace.runs = r - y + 1;
 }
 
