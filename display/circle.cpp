@@ -228,26 +228,29 @@ inline void plot_column(RasterWord* row_a, RasterWord* row_b, const RasterWord* 
 // below the centre, as `up` and `down` say.
 template <bool set, bool right, bool left, bool up, bool down>
 void plot_columns(const Trace& trace, const Circle c, Interval steps) {
-    const RasterWord* const rightward = columns_from<true>(c.cx);
-    const RasterWord* const leftward = columns_from<false>(c.cx);
+    const RasterWord* const right_masks = columns_from<true>(c.cx);
+    const RasterWord* const right_offsets = right_masks + screen_width;
+    const RasterWord* const left_masks = columns_from<false>(c.cx);
+    const RasterWord* const left_offsets = left_masks + screen_width;
     const std::int16_t* const y_of_step = trace.y_of_step;
-    // The rows as offsets in bytes, like the table's words: a point's address is one addition.
+    // The rows as offsets in bytes, like the table's words: a point's address is the row's
+    // address and the word's offset, added by the load and the store themselves.
     char* const raster = reinterpret_cast<char*>(raster_row_address(0));
     constexpr long row_bytes = raster_row_bytes;
     long up_row = (c.cy - steps.first) * row_bytes;
     long down_row = (c.cy + steps.first) * row_bytes;
-    const auto plot = [&](const RasterWord* columns, long y) {
-        const long offset = long(columns[screen_width + y]);
-        const RasterWord mask = columns[y];
-        if (up) raster_plot<set>(reinterpret_cast<RasterWord*>(raster + (up_row + offset)), mask);
-        if (down) {
-            raster_plot<set>(reinterpret_cast<RasterWord*>(raster + (down_row + offset)), mask);
-        }
-    };
     for (long k = steps.first; k <= steps.last; ++k) {
         const long y = y_of_step[k];
-        if (right) plot(rightward, y);
-        if (left) plot(leftward, y);
+        char* up_at = raster + up_row;
+        char* down_at = raster + down_row;
+        keep_in_register(up_at);
+        keep_in_register(down_at);
+        const auto plot = [&](RasterWord offset, RasterWord mask) {
+            if (up) raster_plot<set>(reinterpret_cast<RasterWord*>(up_at + offset), mask);
+            if (down) raster_plot<set>(reinterpret_cast<RasterWord*>(down_at + offset), mask);
+        };
+        if (right) plot(right_offsets[y], right_masks[y]);
+        if (left) plot(left_offsets[y], left_masks[y]);
         up_row -= row_bytes;
         down_row += row_bytes;
     }
