@@ -208,13 +208,14 @@ const RasterWord* columns_from(long cx) {
                      : columns_from_right.entries + (screen_width - 1 - cx);
 }
 
-// Writes the column `i` places on from the one at `from` in the rows at `row_a` and `row_b`. The
-// mask and the offset are read once, into registers, before the writes: the compiler cannot tell
+// Writes the column whose mask and offset are at `mask` and `offset` in the rows at `row_a` and
+// `row_b`. The two are read once, into registers, before the writes: the compiler cannot tell
 // that the raster's words are not the table's and would read them again after each.
 template <bool set>
-inline void plot_column(RasterWord* row_a, RasterWord* row_b, const RasterWord* from, long i) {
-    RasterWord offset = from[screen_width + i];
-    RasterWord mask = from[i];
+inline void plot_column(RasterWord* row_a, RasterWord* row_b, const RasterWord* mask_at,
+                        const RasterWord* offset_at) {
+    RasterWord offset = *offset_at;
+    RasterWord mask = *mask_at;
     keep_in_register(offset);
     keep_in_register(mask);
     const auto at = [offset](RasterWord* row) {
@@ -330,8 +331,10 @@ void plot_run_pair(Trace& trace, const Circle c, Interval top, Interval bottom, 
 // the near-horizontal ones, written afterwards by runs.
 template <bool set>
 [[gnu::noinline]] void trace_inside(long cx, long cy, long r, Trace& trace) {
-    const RasterWord* const rightward = columns_from<true>(cx);
-    const RasterWord* const leftward = columns_from<false>(cx);
+    const RasterWord* const right_masks = columns_from<true>(cx);
+    const RasterWord* const right_offsets = right_masks + screen_width;
+    const RasterWord* const left_masks = columns_from<false>(cx);
+    const RasterWord* const left_offsets = left_masks + screen_width;
     RasterWord* up = raster_row_address(cy);  // row cy - x
     RasterWord* down = up;                    // row cy + x
     trace.run_ends[0] = -1;
@@ -341,8 +344,8 @@ template <bool set>
         keep_in_register(up);
         keep_in_register(down);
         trace.run_ends[1 + r - y] = std::int16_t(x);
-        plot_column<set>(up, down, rightward, y);
-        plot_column<set>(down, up, leftward, y);
+        plot_column<set>(up, down, right_masks + y, right_offsets + y);
+        plot_column<set>(down, up, left_masks + y, left_offsets + y);
         if (x >= y) break;
         long straight_gain = 2 * x + 3;
         keep_in_register(straight_gain);
