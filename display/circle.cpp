@@ -269,13 +269,13 @@ void plot_column_pair(const Trace& trace, const Circle c, Interval up, Interval 
 
 // ---- The near-horizontal octants: rows cy - y (top) and cy + y (bottom), columns cx +- x ----
 
-// Columns first..last of the rows starting at words `top_row` and `bottom_row`.
+// Columns first..last of the rows at `top_row` and `bottom_row`.
 template <bool set, bool top, bool bottom>
-inline void plot_span(long top_row, long bottom_row, long first, long last) {
+inline void plot_span(RasterWord* top_row, RasterWord* bottom_row, long first, long last) {
     const long first_word = column_word(first), last_word = column_word(last);
     const auto plot = [&](long word, RasterWord mask) {
-        if (top) raster_plot<set>(std::size_t(top_row + word), mask);
-        if (bottom) raster_plot<set>(std::size_t(bottom_row + word), mask);
+        if (top) raster_plot<set>(top_row + word, mask);
+        if (bottom) raster_plot<set>(bottom_row + word, mask);
     };
     if (first_word == last_word) [[likely]] {
         plot(first_word, columns_mask(first, last));
@@ -298,8 +298,11 @@ void plot_runs(const Trace& trace, const Circle c, Interval runs) {
     for (long i = runs.first; i <= runs.last; ++i) {
         const long first = long{trace.run_ends[i]} + 1;
         const long last = trace.run_ends[i + 1];
-        if (right) plot_span<set, top, bottom>(top_row, bottom_row, c.cx + first, c.cx + last);
-        if (left) plot_span<set, top, bottom>(top_row, bottom_row, c.cx - last, c.cx - first);
+        // Only the rows written are formed, as the others may lie off the screen.
+        RasterWord* const top_at = top ? raster_row_address(0) + top_row : nullptr;
+        RasterWord* const bottom_at = bottom ? raster_row_address(0) + bottom_row : nullptr;
+        if (right) plot_span<set, top, bottom>(top_at, bottom_at, c.cx + first, c.cx + last);
+        if (left) plot_span<set, top, bottom>(top_at, bottom_at, c.cx - last, c.cx - first);
         top_row += raster_row_words;
         bottom_row -= raster_row_words;
     }
