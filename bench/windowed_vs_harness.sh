@@ -6,33 +6,46 @@
 # draw on the same core; the program's main (window) thread, the X server, the screenshots and
 # the rest of windowed_result run on the cores `others`.
 # Usage: bench/windowed_vs_harness.sh [build directory] [core] [others]
-#        (defaults build/release, 3, 4-6)
+#        (defaults build/release, 3, 4-6; `others` as the kernel writes a list, e.g. 4-6 or 4,6)
 set -e
 build=${1:-build/release}
 core=${2:-3}
 others=${3:-4-6}
+# The script's own polling and the tools it starts stay off the drawing core too.
+taskset -p -c "$others" $$ >/dev/null
+
+# The cores a thread may run on, as the kernel writes them (e.g. 4-6).
+allowed() {
+    while read -r key value; do
+        [ "$key" = "Cpus_allowed_list:" ] && echo "$value"
+    done <"$1/status" 2>/dev/null
+}
 
 # Runs windowed_result on `others` and moves the program's second thread, the one that draws,
 # to `core` as soon as it exists (it starts before the window and any thread of the window's
-# libraries); prints the result.
+# libraries); prints the result. Threads the libraries start later, some of which choose all
+# cores for themselves, are kept on `others` for as long as the run lasts.
 windowed_run() {
     out=$(mktemp)
     taskset -c "$others" "$build/tests/host/windowed_result" >"$out" &
     runner=$!
-    pinned=""
-    while [ -z "$pinned" ] && kill -0 "$runner" 2>/dev/null; do
+    drawing=""
+    while kill -0 "$runner" 2>/dev/null; do
         for program in $(pgrep -P "$runner" -x morvel7 2>/dev/null); do
             for task in /proc/"$program"/task/*; do
                 tid=${task##*/}
-                if [ -z "$pinned" ] && [ "$tid" != "$program" ]; then
-                    taskset -p -c "$core" "$tid" >/dev/null && pinned=$tid
+                [ "$tid" != "$program" ] || continue
+                if [ -z "$drawing" ]; then
+                    taskset -p -c "$core" "$tid" >/dev/null 2>&1 && drawing=$tid
+                elif [ "$tid" != "$drawing" ] && [ "$(allowed "$task")" != "$others" ]; then
+                    taskset -p -c "$others" "$tid" >/dev/null 2>&1 || true
                 fi
             done
         done
-        [ -n "$pinned" ] || sleep 0.01
+        sleep 0.05
     done
     wait "$runner"
-    [ -n "$pinned" ] || echo "the drawing thread was not pinned" >&2
+    [ -n "$drawing" ] || echo "the drawing thread was not pinned" >&2
     cat "$out"
     rm -f "$out"
 }
