@@ -97,16 +97,12 @@ inline RasterWord columns_mask(long first, long last) {
     return run_masks.from[first & 63] & run_masks.to[last & 63];
 }
 
-// A byte of the layout at place `position` (0..7, in memory order) of its word, and the mask of
-// `count` (1..8) bytes from place `first` on within one word.
 // A word holding `bytes` (taken from memory in the order of the layout) moved on by `places`
 // bytes, the last ones dropped.
 constexpr RasterWord bytes_moved_on(RasterWord bytes, int places) {
     return bytes << (8 * places);
 }
-constexpr RasterWord byte_in_word(std::uint8_t value, int position) {
-    return RasterWord{value} << (8 * position);
-}
+// The mask of `count` (1..8) bytes from place `first` (0..7, in memory order) on within one word.
 constexpr RasterWord bytes_mask(int first, int count) {
     return (all_pixels >> (64 - 8 * count)) << (8 * first);
 }
