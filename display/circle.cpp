@@ -1,13 +1,24 @@
 // Circle outlines: the midpoint trace around the graphics point, clipped to the viewport.
 //
-// Each step of the trace yields one offset pair (x, y) and eight points: columns cx +- x and
-// cx +- y, each met by two of the rows cy +- x and cy +- y. Two loops do the work, chosen once per
-// call with the colour: one for circles whose bounding square lies inside the clip rectangle
-// (no test), one that tests every point. Both keep the rows as running pointers or offsets and
-// look up each column's byte and bit in a constant table, so a point costs one read and one
-// write of its raster byte.
+// Every call runs the midpoint recurrence through every step of its trace, noting on the stack
+// what the writing needs: the y of each step, or the last step of each y. Along an octant both
+// offsets are monotone in the step number, so each octant meets the clip rectangle in one
+// interval of steps: bounds on x are step numbers already, bounds on y become step numbers
+// through the noted y (which falls with the step), and the points inside the interval are
+// written with no test. A circle wholly outside writes nothing, but its trace has run in full.
+//
+// The octants are written in pairs that share their columns. In the near-vertical ones (columns
+// cx +- y, rows cy -+ x) each step's column holds a point above and one below the centre. In the
+// near-horizontal ones (rows cy +- y, columns cx +- x) the steps with one y form a run of adjacent
+// columns, the same in the row above and the row below the centre: each is one read-modify-write
+// of a raster word in each row, two when the run straddles a word.
+//
+// A circle whose bounding square lies inside the clip rectangle writes its near-vertical points
+// as the trace takes its steps and notes the run ends for the near-horizontal ones; any other
+// circle is traced first and written afterwards, octant pair by octant pair.
+#include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 
 #include "display/display_internal.h"
 #include "runtime/program.h"
@@ -19,154 +30,380 @@ namespace {
 static_assert(mode_640x480x2.aspect_horizontal >> 8 != 0 &&
               mode_640x480x2.aspect_vertical >> 8 != 0);
 
+constexpr int largest_radius = 32767;
+
 // Rounds the radius to the nearest integer, ties to even; anything that is not a whole number
 // from 0 to 32767 after rounding is an overflow, placed at `caller`. The sign bit has been tested.
 int round_radius(float radius, const void* caller) {
     // Also infinity and not-a-number.
-    if (!(radius < 32767.5f)) raise_error_from(error_overflow, caller);
+    if (!(radius < largest_radius + 0.5f)) raise_error_from(error_overflow, caller);
     // Below 2^23 the sum keeps no fraction bits: the addition rounds to the nearest integer,
     // ties to even, and the subtraction is exact.
     return int((radius + 8388608.0f) - 8388608.0f);
 }
 
-// The byte within its row and the bit of every pixel column, in one array so that one pointer
-// reaches both: entry i is the byte, entry screen_width + i the mask. `reversed` holds the
-// columns from the right, so that columns c + i and c - i are both found with a growing index i.
-struct ColumnTable {
-    std::uint8_t entries[2 * screen_width];
+// Step or run numbers from `first` to `last`, both included; empty when first > last.
+struct Interval {
+    long first;
+    long last;
 };
 
-constexpr ColumnTable make_column_table(bool reversed) {
-    ColumnTable table{};
-    for (int i = 0; i < screen_width; ++i) {
-        const int column = reversed ? screen_width - 1 - i : i;
-        table.entries[i] = std::uint8_t(column >> 3);
-        table.entries[screen_width + i] = std::uint8_t(0x80u >> (column & 7));
-    }
-    return table;
+constexpr Interval no_interval = {0, -1};
+
+Interval meet(Interval a, Interval b) {
+    return {std::max(a.first, b.first), std::min(a.last, b.last)};
 }
 
-constexpr ColumnTable columns = make_column_table(false);
-constexpr ColumnTable columns_reversed = make_column_table(true);
+bool is_empty(Interval a) {
+    return a.first > a.last;
+}
 
-struct ColumnBits {
-    std::size_t byte;
-    std::uint8_t mask;
+bool same(Interval a, Interval b) {
+    return (is_empty(a) && is_empty(b)) || (a.first == b.first && a.last == b.last);
+}
+
+// What the trace of one circle leaves for the writing: step k has x = k, and run i holds the
+// steps with y = r - i. Every y from r down to the last appears, as y falls by at most one a step.
+struct Trace {
+    long steps;
+    long runs;
+    // Before the last step x < y <= r, and the last x is at most the y before it: at most r + 1
+    // steps.
+    std::int16_t y_of_step[largest_radius + 1];
+    // Entry i + 1 is the last step of run i, entry i the one before its first, for the runs
+    // being written. The run number r - y is at most x, and before the last step x < y: so
+    // 2 (r - y) < r, and the last step adds at most one run: (r + 1) / 2 + 1 runs.
+    std::int16_t run_ends[(largest_radius + 1) / 2 + 2];
 };
 
-// The byte and mask of the column `i` places on from the one at `from`.
-inline ColumnBits column_bits(const std::uint8_t* from, long i) {
-    return {from[i], from[screen_width + i]};
+// Makes each of `a`, `b` and `c` its second value when d >= 0, with one test and conditional
+// moves. The outcome of the decision follows no pattern a predictor could learn, so it must not
+// become a branch, and GCC makes a branch of every form of this choice in C++ that it meets in
+// the trace's loop: the ternary, the select of two sums; the sign spread into a mask it keeps,
+// but as a longer chain of dependent operations than the addition and move here.
+inline void take_if_nonnegative(long d, long& a, long a_if, long& b, long b_if, long& c,
+                                long c_if) {
+    __asm__("test %3, %3\n\tcmovns %4, %0\n\tcmovns %5, %1\n\tcmovns %6, %2"
+            : "+r"(a), "+r"(b), "+r"(c)
+            : "r"(d), "r"(a_if), "r"(b_if), "r"(c_if)
+            : "cc");
 }
 
-// Holds a loop's running values in registers as written. Without it GCC derives further
-// induction variables from them, runs out of registers and updates spilled copies on the stack
-// in every step: stores, which are what these loops are short of.
+// Holds a value in a register as written, so that GCC does not fold it into a longer sum on the
+// trace's chain of dependent operations.
 template <typename Value>
 inline void keep_in_register(Value& value) {
     __asm__("" : "+r"(value));
 }
 
-template <typename... Values>
-inline void keep_in_registers(Values&... values) {
-    (keep_in_register(values), ...);
-}
-
-// One decision of the trace, from 2x and 2y as they were before the step: returns -1 when y
-// steps down (d >= 0, ties included), else 0, and advances d by 2(x - y) + 5 or 2x + 3.
-inline long decide(long& d, long two_x, long two_y) {
-    const long y_step = ~(d >> std::numeric_limits<long>::digits);  // the sign bit, spread
-    d += two_x + 3 + (y_step & (2 - two_y));
-    return y_step;
-}
-
-// The trace of a circle whose bounding square lies inside the clip rectangle, so inside the
-// screen.
-template <bool set>
-[[gnu::noinline]] void trace_inside(long cx, long cy, long r) {
-    // Entry i: the column cx + i in the first, cx - i in the second.
-    const std::uint8_t* const rightward = columns.entries + cx;
-    const std::uint8_t* const leftward = columns_reversed.entries + (screen_width - 1 - cx);
-    std::uint8_t* up_x = raster_address(0) + cy * raster_row_bytes;  // row cy - x
-    std::uint8_t* down_x = up_x;                                     // row cy + x
-    std::uint8_t* up_y = up_x - r * raster_row_bytes;                // row cy - y
-    std::uint8_t* down_y = up_x + r * raster_row_bytes;              // row cy + y
-    long x = 0, y = r, d = 1 - r;
+// The midpoint trace with start value 1 - r, every step of it, its y noted into `trace`.
+//
+// A decision of 0 takes the step in which y decreases; both changes of d use x and y from before
+// the step: d gains 2x + 3 when y stays, 2 (x - y) + 5 when it decreases. The second is kept up to
+// date beside d, so that both candidates for the next d are one addition away and the chain from
+// one d to the next is an addition and a conditional move. To check the generated code:
+//   objdump -d --no-show-raw-insn -C
+//   build/release/display/CMakeFiles/zemblor_display.dir/circle.cpp.o
+// and read trace_outline: its loop has three cmovns after one test and a single conditional jump,
+// the loop's end. x itself is not kept: 2 (x - y) + 5 tells when the trace ends.
+[[gnu::noinline]] void trace_outline(long r, Trace& trace) {
+    std::int16_t* step = trace.y_of_step;  // the entry of step x
+    long y = r, d = 1 - r;
+    long straight_gain = 3;          // 2x + 3
+    long diagonal_gain = 5 - 2 * r;  // 2 (x - y) + 5, which is 5 or more exactly when x >= y
     for (;;) {
-        keep_in_registers(up_x, down_x, up_y, down_y, x, y, d);
-        // The eight points, by column: cx + y, cx - y, cx + x, cx - x.
-        ColumnBits c = column_bits(rightward, y);
-        raster_plot<set>(up_x + c.byte, c.mask);
-        raster_plot<set>(down_x + c.byte, c.mask);
-        c = column_bits(leftward, y);
-        raster_plot<set>(down_x + c.byte, c.mask);
-        raster_plot<set>(up_x + c.byte, c.mask);
-        c = column_bits(rightward, x);
-        raster_plot<set>(down_y + c.byte, c.mask);
-        raster_plot<set>(up_y + c.byte, c.mask);
-        c = column_bits(leftward, x);
-        raster_plot<set>(up_y + c.byte, c.mask);
-        raster_plot<set>(down_y + c.byte, c.mask);
-        if (x >= y) break;
-        const long y_step = decide(d, 2 * x, 2 * y);
-        y += y_step;
-        const long rows = y_step & raster_row_bytes;
-        up_y += rows;
-        down_y -= rows;
-        ++x;
-        up_x -= raster_row_bytes;
-        down_x += raster_row_bytes;
+        *step = std::int16_t(y);
+        if (diagonal_gain >= 5) break;
+        long next_d = d + straight_gain;
+        long next_diagonal_gain = diagonal_gain + 2;
+        take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4, y,
+                            y - 1);
+        d = next_d;
+        diagonal_gain = next_diagonal_gain;
+        straight_gain += 2;
+        ++step;
+    }
+    trace.steps = step - trace.y_of_step + 1;
+    trace.runs = r - y + 1;
+}
+
+// The steps whose y lies in [low, high]. y falls with the step, so they are found by bisection,
+// unless a bound lies beyond the first or the last y, as the bounds from a clip rectangle that
+// does not cut the circle's columns do.
+Interval steps_with_y(const Trace& trace, long low, long high) {
+    const std::int16_t* const begin = trace.y_of_step;
+    const std::int16_t* const end = begin + trace.steps;
+    const std::int16_t* const first =
+        begin[0] <= high ? begin
+                         : std::partition_point(begin, end, [high](long y) { return y > high; });
+    const std::int16_t* const past =
+        end[-1] >= low ? end : std::partition_point(first, end, [low](long y) { return y >= low; });
+    return {first - begin, past - begin - 1};
+}
+
+// Notes the ends of the runs that hold the steps of `steps` (not empty), each cut to them: for
+// such a run i, entry i + 1 of the run ends becomes its last step in `steps`, and entry i of the
+// first run the step before `steps`.
+void note_run_ends(Trace& trace, long r, Interval steps) {
+    trace.run_ends[r - trace.y_of_step[steps.first]] = std::int16_t(steps.first - 1);
+    for (long k = steps.first; k <= steps.last; ++k)
+        trace.run_ends[1 + r - trace.y_of_step[k]] = std::int16_t(k);
+}
+
+// The runs that hold the steps of `steps`, which lie in the trace.
+Interval runs_of_steps(const Trace& trace, long r, Interval steps) {
+    if (is_empty(steps)) return no_interval;
+    return {r - trace.y_of_step[steps.first], r - trace.y_of_step[steps.last]};
+}
+
+// One circle's centre and radius with the clip rectangle, bounds included, in screen pixels.
+struct Circle {
+    long cx, cy, r;
+    long left, top, right, bottom;
+};
+
+// Two intervals of one pair of octants cut into the parts where both have points and the parts
+// before and after where only one has.
+struct PairParts {
+    Interval first_before, second_before, both, first_after, second_after;
+};
+
+PairParts split_pair(Interval first, Interval second) {
+    const Interval both = meet(first, second);
+    if (is_empty(both)) return {first, second, no_interval, no_interval, no_interval};
+    return {{first.first, both.first - 1},
+            {second.first, both.first - 1},
+            both,
+            {both.last + 1, first.last},
+            {both.last + 1, second.last}};
+}
+
+// ---- The near-vertical octants: column cx +- y, rows cy - x (up) and cy + x (down) ----
+
+// The mask and the place of the word of every column, in one array so that one pointer reaches
+// both: entry i is the mask, entry screen_width + i the word's offset in bytes from the start of
+// its row. `from_right` holds the columns from the right, so that columns cx + i and cx - i are
+// both found at a growing index i, from an offset into one table or the other.
+struct ColumnTable {
+    RasterWord entries[2 * screen_width];
+};
+
+constexpr ColumnTable make_column_table(bool from_right) {
+    ColumnTable table{};
+    for (int i = 0; i < screen_width; ++i) {
+        const int column = from_right ? screen_width - 1 - i : i;
+        table.entries[i] = column_mask(column);
+        table.entries[screen_width + i] = RasterWord(column_word(column)) * sizeof(RasterWord);
+    }
+    return table;
+}
+
+constexpr ColumnTable columns_from_left = make_column_table(false);
+constexpr ColumnTable columns_from_right = make_column_table(true);
+
+// Entry i is column cx + i (`rightward`) or cx - i.
+template <bool rightward>
+const RasterWord* columns_from(long cx) {
+    return rightward ? columns_from_left.entries + cx
+                     : columns_from_right.entries + (screen_width - 1 - cx);
+}
+
+// Writes the column whose mask and offset are at `mask` and `offset` in the rows at `row_a` and
+// `row_b`. The two are read once, into registers, before the writes: the compiler cannot tell
+// that the raster's words are not the table's and would read them again after each.
+template <bool set>
+inline void plot_column(RasterWord* row_a, RasterWord* row_b, const RasterWord* mask_at,
+                        const RasterWord* offset_at) {
+    RasterWord offset = *offset_at;
+    RasterWord mask = *mask_at;
+    keep_in_register(offset);
+    keep_in_register(mask);
+    const auto at = [offset](RasterWord* row) {
+        return reinterpret_cast<RasterWord*>(reinterpret_cast<char*>(row) + offset);
+    };
+    raster_plot<set>(at(row_a), mask);
+    raster_plot<set>(at(row_b), mask);
+}
+
+// The columns cx + y (`right`) and cx - y (`left`) of the steps of `steps` in the rows above and
+// below the centre, as `up` and `down` say.
+template <bool set, bool right, bool left, bool up, bool down>
+void plot_columns(const Trace& trace, const Circle c, Interval steps) {
+    const RasterWord* const right_masks = columns_from<true>(c.cx);
+    const RasterWord* const right_offsets = right_masks + screen_width;
+    const RasterWord* const left_masks = columns_from<false>(c.cx);
+    const RasterWord* const left_offsets = left_masks + screen_width;
+    const std::int16_t* const y_of_step = trace.y_of_step;
+    // The rows as offsets in bytes, like the table's words: a point's address is the row's
+    // address and the word's offset, added by the load and the store themselves.
+    char* const raster = reinterpret_cast<char*>(raster_row_address(0));
+    constexpr long row_bytes = raster_row_bytes;
+    long up_row = (c.cy - steps.first) * row_bytes;
+    long down_row = (c.cy + steps.first) * row_bytes;
+    for (long k = steps.first; k <= steps.last; ++k) {
+        const long y = y_of_step[k];
+        char* up_at = raster + up_row;
+        char* down_at = raster + down_row;
+        keep_in_register(up_at);
+        keep_in_register(down_at);
+        const auto plot = [&](RasterWord offset, RasterWord mask) {
+            if (up) raster_plot<set>(reinterpret_cast<RasterWord*>(up_at + offset), mask);
+            if (down) raster_plot<set>(reinterpret_cast<RasterWord*>(down_at + offset), mask);
+        };
+        if (right) plot(right_offsets[y], right_masks[y]);
+        if (left) plot(left_offsets[y], left_masks[y]);
+        up_row -= row_bytes;
+        down_row += row_bytes;
     }
 }
 
-// Writes the pixel of column `c` in `row`. The column goes through a register first, so that the
-// table is read here, behind both of the point's tests, and not once for both rows ahead of the
-// row tests, where it is read in vain whenever neither row is visible.
-template <bool set>
-inline void plot_in_row(std::uint8_t* row, const std::uint8_t* columns_from, long c) {
-    keep_in_register(c);
-    const ColumnBits bits = column_bits(columns_from, c);
-    raster_plot<set>(row + bits.byte, bits.mask);
+template <bool set, bool right, bool left>
+void plot_column_pair(const Trace& trace, const Circle c, Interval up, Interval down) {
+    const PairParts parts = split_pair(up, down);
+    plot_columns<set, right, left, true, false>(trace, c, parts.first_before);
+    plot_columns<set, right, left, false, true>(trace, c, parts.second_before);
+    plot_columns<set, right, left, true, true>(trace, c, parts.both);
+    plot_columns<set, right, left, true, false>(trace, c, parts.first_after);
+    plot_columns<set, right, left, false, true>(trace, c, parts.second_after);
 }
 
-// The trace with every point tested against the clip rectangle. Columns and rows are kept
-// relative to its top-left corner, rows in bytes: a point lies inside when its column, taken as
-// unsigned, is at most the width and its row at most the height.
-template <bool set>
-[[gnu::noinline]] void trace_clipped(long cx, long cy, long r, const Viewport& v) {
-    const long left = v.left, top = v.top;
-    const unsigned long width = unsigned(v.right - left);
-    const unsigned long height = unsigned(v.bottom - top) * raster_row_bytes;
-    std::uint8_t* const top_row = raster_address(0) + top * raster_row_bytes;
-    const std::uint8_t* const column_at = columns.entries + left;
-    long plus_x = cx - left, minus_x = plus_x;  // columns cx + x, cx - x
-    long plus_y = plus_x + r, minus_y = plus_x - r;
-    long up_x = (cy - top) * raster_row_bytes, down_x = up_x;  // rows cy - x, cy + x
-    long up_y = up_x - r * raster_row_bytes, down_y = up_x + r * raster_row_bytes;
-    long d = 1 - r;
-    // A column and the two rows it meets in this step.
-    const auto column = [&](long c, long row_a, long row_b) {
-        if ((unsigned long)c > width) return;
-        if ((unsigned long)row_a <= height) plot_in_row<set>(top_row + row_a, column_at, c);
-        if ((unsigned long)row_b <= height) plot_in_row<set>(top_row + row_b, column_at, c);
+// ---- The near-horizontal octants: rows cy - y (top) and cy + y (bottom), columns cx +- x ----
+
+// Columns first..last of the rows at `top_row` and `bottom_row`.
+template <bool set, bool top, bool bottom>
+inline void plot_span(RasterWord* top_row, RasterWord* bottom_row, long first, long last) {
+    const long first_word = column_word(first), last_word = column_word(last);
+    const auto plot = [&](long word, RasterWord mask) {
+        if (top) raster_plot<set>(top_row + word, mask);
+        if (bottom) raster_plot<set>(bottom_row + word, mask);
     };
+    if (first_word == last_word) [[likely]] {
+        plot(first_word, columns_mask(first, last));
+        return;
+    }
+    plot(first_word, run_masks.from[first & 63]);
+    for (long word = first_word + 1; word < last_word; ++word)
+        plot(word, all_pixels);
+    plot(last_word, run_masks.to[last & 63]);
+}
+
+// The runs of `runs` as their ends are noted in the trace, cut to the steps whose columns are
+// inside: at columns cx + x (`right`) and cx - x (`left`), in the rows above and below the centre
+// as `top` and `bottom` say.
+template <bool set, bool right, bool left, bool top, bool bottom>
+void plot_runs(const Trace& trace, const Circle c, Interval runs) {
+    const long y = c.r - runs.first;
+    long top_row = (c.cy - y) * raster_row_words;
+    long bottom_row = (c.cy + y) * raster_row_words;
+    for (long i = runs.first; i <= runs.last; ++i) {
+        const long first = long{trace.run_ends[i]} + 1;
+        const long last = trace.run_ends[i + 1];
+        // Only the rows written are formed, as the others may lie off the screen.
+        RasterWord* const top_at = top ? raster_row_address(0) + top_row : nullptr;
+        RasterWord* const bottom_at = bottom ? raster_row_address(0) + bottom_row : nullptr;
+        if (right) plot_span<set, top, bottom>(top_at, bottom_at, c.cx + first, c.cx + last);
+        if (left) plot_span<set, top, bottom>(top_at, bottom_at, c.cx - last, c.cx - first);
+        top_row += raster_row_words;
+        bottom_row -= raster_row_words;
+    }
+}
+
+// The near-horizontal octants of one side, or of both when the rectangle cuts them alike: the
+// runs of `top` in the row above the centre, those of `bottom` in the row below, each cut to the
+// steps of `steps`, whose columns are inside.
+template <bool set, bool right, bool left>
+void plot_run_pair(Trace& trace, const Circle c, Interval top, Interval bottom, Interval steps) {
+    const Interval runs = meet(runs_of_steps(trace, c.r, steps),
+                               is_empty(top)      ? bottom
+                               : is_empty(bottom) ? top
+                                                  : Interval{std::min(top.first, bottom.first),
+                                                             std::max(top.last, bottom.last)});
+    if (is_empty(runs)) return;
+    note_run_ends(trace, c.r, meet(steps_with_y(trace, c.r - runs.last, c.r - runs.first), steps));
+    const PairParts parts = split_pair(meet(top, runs), meet(bottom, runs));
+    plot_runs<set, right, left, true, false>(trace, c, parts.first_before);
+    plot_runs<set, right, left, false, true>(trace, c, parts.second_before);
+    plot_runs<set, right, left, true, true>(trace, c, parts.both);
+    plot_runs<set, right, left, true, false>(trace, c, parts.first_after);
+    plot_runs<set, right, left, false, true>(trace, c, parts.second_after);
+}
+
+// A circle whose bounding square lies inside the clip rectangle, so inside the screen: every
+// interval is the whole trace. The near-vertical octants are written as the trace takes its
+// steps, four points a step in four different rows; the trace notes the last step of each y for
+// the near-horizontal ones, written afterwards by runs.
+template <bool set>
+[[gnu::noinline]] void trace_inside(long cx, long cy, long r, Trace& trace) {
+    const RasterWord* const right_masks = columns_from<true>(cx);
+    const RasterWord* const right_offsets = right_masks + screen_width;
+    const RasterWord* const left_masks = columns_from<false>(cx);
+    const RasterWord* const left_offsets = left_masks + screen_width;
+    RasterWord* up = raster_row_address(cy);  // row cy - x
+    RasterWord* down = up;                    // row cy + x
+    trace.run_ends[0] = -1;
+    long x = 0, y = r, d = 1 - r;
+    long diagonal_gain = 5 - 2 * r;
     for (;;) {
-        keep_in_registers(plus_x, minus_x, plus_y, minus_y, up_x, down_x, up_y, down_y, d);
-        column(plus_y, up_x, down_x);
-        column(minus_y, down_x, up_x);
-        column(plus_x, down_y, up_y);
-        column(minus_x, up_y, down_y);
-        if (plus_x >= plus_y) break;  // x >= y
-        const long y_step = decide(d, plus_x - minus_x, plus_y - minus_y);
-        plus_y += y_step;
-        minus_y -= y_step;
-        const long rows = y_step & raster_row_bytes;
-        up_y += rows;
-        down_y -= rows;
-        ++plus_x;
-        --minus_x;
-        up_x -= raster_row_bytes;
-        down_x += raster_row_bytes;
+        keep_in_register(up);
+        keep_in_register(down);
+        trace.run_ends[1 + r - y] = std::int16_t(x);
+        plot_column<set>(up, down, right_masks + y, right_offsets + y);
+        plot_column<set>(down, up, left_masks + y, left_offsets + y);
+        if (x >= y) break;
+        long straight_gain = 2 * x + 3;
+        keep_in_register(straight_gain);
+        long next_d = d + straight_gain;
+        long next_diagonal_gain = diagonal_gain + 2;
+        take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4, y,
+                            y - 1);
+        d = next_d;
+        diagonal_gain = next_diagonal_gain;
+        ++x;
+        up -= raster_row_words;
+        down += raster_row_words;
+    }
+    trace.steps = x + 1;
+    trace.runs = r - y + 1;
+}
+
+// The near-horizontal octants of a circle traced by trace_inside: all of their runs, whole.
+template <bool set>
+[[gnu::noinline]] void plot_inside_runs(const Trace& trace, const Circle c) {
+    const Interval all_runs = {0, trace.runs - 1};
+    plot_runs<set, true, true, true, true>(trace, c, all_runs);
+}
+
+// Writes the points of the traced circle that lie in the clip rectangle.
+template <bool set>
+[[gnu::noinline]] void plot_outline(Trace& trace, const Circle c) {
+    const Interval all_steps = {0, trace.steps - 1};
+    const Interval all_runs = {0, trace.runs - 1};
+
+    // Near-vertical: the rows bound the step, the columns bound y.
+    const Interval up = meet(all_steps, {c.cy - c.bottom, c.cy - c.top});
+    const Interval down = meet(all_steps, {c.top - c.cy, c.bottom - c.cy});
+    const Interval right = steps_with_y(trace, c.left - c.cx, c.right - c.cx);
+    const Interval left = steps_with_y(trace, c.cx - c.right, c.cx - c.left);
+    const Interval right_up = meet(right, up), right_down = meet(right, down);
+    const Interval left_up = meet(left, up), left_down = meet(left, down);
+    if (same(right_up, left_up) && same(right_down, left_down)) {
+        // Columns on both sides inside the rectangle, as for most circles: one loop.
+        plot_column_pair<set, true, true>(trace, c, right_up, right_down);
+    } else {
+        plot_column_pair<set, true, false>(trace, c, right_up, right_down);
+        plot_column_pair<set, false, true>(trace, c, left_up, left_down);
+    }
+
+    // Near-horizontal: the columns bound the step, the rows bound y and so the run.
+    const Interval top = meet(all_runs, {c.r - c.cy + c.top, c.r - c.cy + c.bottom});
+    const Interval bottom = meet(all_runs, {c.r + c.cy - c.bottom, c.r + c.cy - c.top});
+    const Interval right_steps = meet(all_steps, {c.left - c.cx, c.right - c.cx});
+    const Interval left_steps = meet(all_steps, {c.cx - c.right, c.cx - c.left});
+    if (same(right_steps, left_steps)) {
+        plot_run_pair<set, true, true>(trace, c, top, bottom, right_steps);
+    } else {
+        plot_run_pair<set, true, false>(trace, c, top, bottom, right_steps);
+        plot_run_pair<set, false, true>(trace, c, top, bottom, left_steps);
     }
 }
 
@@ -186,9 +423,19 @@ void draw_circle(float radius, std::int16_t colour) {
 
     const Viewport& v = g_graphics.viewport;
     const int cx = centre.x, cy = centre.y;
+    Trace trace;  // written by the trace as far as it goes, read no further
     if (cx - r >= v.left && cx + r <= v.right && cy - r >= v.top && cy + r <= v.bottom) {
-        set ? trace_inside<true>(cx, cy, r) : trace_inside<false>(cx, cy, r);
-    } else {
-        set ? trace_clipped<true>(cx, cy, r, v) : trace_clipped<false>(cx, cy, r, v);
+        const Circle circle = {cx, cy, r, v.left, v.top, v.right, v.bottom};
+        if (set) {
+            trace_inside<true>(cx, cy, r, trace);
+            plot_inside_runs<true>(trace, circle);
+        } else {
+            trace_inside<false>(cx, cy, r, trace);
+            plot_inside_runs<false>(trace, circle);
+        }
+        return;
     }
+    trace_outline(r, trace);
+    const Circle circle = {centre.x, centre.y, r, v.left, v.top, v.right, v.bottom};
+    set ? plot_outline<true>(trace, circle) : plot_outline<false>(trace, circle);
 }

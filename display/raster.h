@@ -1,65 +1,151 @@
 // The raster: its storage and every load and store of it. The rest of the display reaches the
-// raster only through these functions, so the width of an access is decided here alone.
+// raster only through these functions, so the width of an access and the order of the bytes in
+// a word are decided here alone.
+//
+// Every access is a relaxed atomic load or store of one aligned 64-bit word (the layout is in
+// display/raster_layout.h). Words are named by their index from the top-left word, rows by the
+// index of their first word. Masks given to these functions are built by them, in the word's
+// own order; callers think in columns and bytes as the screen shows them.
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "display/raster_layout.h"
 
+using RasterWord = std::uint64_t;
+
 struct Raster {
-    alignas(64) std::uint8_t bytes[raster_bytes];
+    alignas(64) RasterWord words[raster_words];
 };
 
 extern Raster g_raster;
 
-// What the host is given to show.
+inline constexpr int pixels_per_word = 64;
+inline constexpr RasterWord all_pixels = ~RasterWord{0};
+
+// What the host is given to show: the words, as the bytes of the layout.
 inline const std::uint8_t* raster_for_host() {
-    return g_raster.bytes;
+    return reinterpret_cast<const std::uint8_t*>(g_raster.words);
 }
 
-inline std::uint8_t raster_load(std::size_t index) {
-    return std::atomic_ref<std::uint8_t>(g_raster.bytes[index]).load(std::memory_order_relaxed);
+inline RasterWord raster_load(std::size_t word) {
+    return std::atomic_ref<RasterWord>(g_raster.words[word]).load(std::memory_order_relaxed);
 }
 
-inline void raster_store(std::size_t index, std::uint8_t value) {
-    std::atomic_ref<std::uint8_t>(g_raster.bytes[index]).store(value, std::memory_order_relaxed);
+inline void raster_store(std::size_t word, RasterWord value) {
+    std::atomic_ref<RasterWord>(g_raster.words[word]).store(value, std::memory_order_relaxed);
 }
 
-// The byte of pixel (x, y) and the pixel's bit in it.
-inline std::size_t pixel_byte(int x, int y) {
-    return std::size_t(y) * raster_row_bytes + std::size_t(x >> 3);
+// ---- Where a pixel is ----
+
+// The first word of row y.
+inline std::size_t row_word(long y) {
+    return std::size_t(y) * raster_row_words;
 }
-inline std::uint8_t pixel_mask(int x) {
-    return std::uint8_t(0x80u >> (x & 7));
+// The word of column x within its row.
+constexpr long column_word(long x) {
+    return x >> 6;
 }
 
-// The address of byte `index`, for loops that walk the raster with pointers. Read and write
-// what it points to only through raster_plot.
-inline std::uint8_t* raster_address(std::size_t index) {
-    return g_raster.bytes + index;
+// ---- Masks ----
+
+// The masks below are built for a little-endian machine: a word's lowest byte in memory is its
+// least significant one.
+static_assert(std::endian::native == std::endian::little);
+
+// A word's pixels in screen order, the leftmost in the most significant bit, into the word's
+// own order, where the leftmost pixel is the top bit of the lowest byte.
+constexpr RasterWord from_screen_order(std::uint64_t bits) {
+    return __builtin_bswap64(bits);
 }
 
-// Sets (`set`) or clears the bits of `mask` in the raster byte at `byte`.
+// The pixel of column x in its word: bit 7 - x % 8 of byte x / 8 % 8.
+constexpr RasterWord column_mask(long x) {
+    return RasterWord{1} << ((x ^ 7) & 63);
+}
+// Columns from `first` to the end of its word, and from the start of its word up to `last`.
+constexpr RasterWord columns_from_mask(long first) {
+    return from_screen_order(all_pixels >> (first & 63));
+}
+constexpr RasterWord columns_to_mask(long last) {
+    return from_screen_order(all_pixels << (63 - (last & 63)));
+}
+
+// The same masks looked up, for loops that build one for every run of pixels they write: a load
+// each instead of shifts through the count register and a byte swap.
+struct RunMasks {
+    RasterWord from[pixels_per_word];
+    RasterWord to[pixels_per_word];
+};
+
+constexpr RunMasks make_run_masks() {
+    RunMasks masks{};
+    for (int i = 0; i < pixels_per_word; ++i) {
+        masks.from[i] = columns_from_mask(i);
+        masks.to[i] = columns_to_mask(i);
+    }
+    return masks;
+}
+
+inline constexpr RunMasks run_masks = make_run_masks();
+
+// Columns first..last of one word.
+inline RasterWord columns_mask(long first, long last) {
+    return run_masks.from[first & 63] & run_masks.to[last & 63];
+}
+
+// A word holding `bytes` (taken from memory in the order of the layout) moved on by `places`
+// bytes, the last ones dropped.
+constexpr RasterWord bytes_moved_on(RasterWord bytes, int places) {
+    return bytes << (8 * places);
+}
+// The mask of `count` (1..8) bytes from place `first` (0..7, in memory order) on within one word.
+constexpr RasterWord bytes_mask(int first, int count) {
+    return (all_pixels >> (64 - 8 * count)) << (8 * first);
+}
+
+// ---- Writing ----
+
+// Sets (`set`) or clears the pixels of `mask` in word `word`.
 template <bool set>
-inline void raster_plot(std::uint8_t* byte, std::uint8_t mask) {
-    const std::atomic_ref<std::uint8_t> ref(*byte);
-    const std::uint8_t old = ref.load(std::memory_order_relaxed);
-    ref.store(set ? std::uint8_t(old | mask) : std::uint8_t(old & ~mask),
-              std::memory_order_relaxed);
+inline void raster_plot(std::size_t word, RasterWord mask) {
+    const RasterWord old = raster_load(word);
+    raster_store(word, set ? old | mask : old & ~mask);
+}
+
+// The first word of row y, for loops that walk rows with pointers: read and write what it points
+// to only through raster_plot.
+inline RasterWord* raster_row_address(long y) {
+    return g_raster.words + row_word(y);
+}
+
+template <bool set>
+inline void raster_plot(RasterWord* word, RasterWord mask) {
+    const std::atomic_ref<RasterWord> ref(*word);
+    const RasterWord old = ref.load(std::memory_order_relaxed);
+    ref.store(set ? old | mask : old & ~mask, std::memory_order_relaxed);
+}
+
+// Replaces the pixels of `mask` in word `word` with those of `bits`.
+inline void raster_replace(std::size_t word, RasterWord mask, RasterWord bits) {
+    const RasterWord old = raster_load(word);
+    raster_store(word, (old & ~mask) | (bits & mask));
 }
 
 // Writes one pixel; the caller has clipped it to the screen.
 inline void set_pixel(int x, int y, int pixel_value) {
-    std::uint8_t* const byte = raster_address(pixel_byte(x, y));
-    pixel_value ? raster_plot<true>(byte, pixel_mask(x)) : raster_plot<false>(byte, pixel_mask(x));
+    const std::size_t word = row_word(y) + column_word(x);
+    pixel_value ? raster_plot<true>(word, column_mask(x))
+                : raster_plot<false>(word, column_mask(x));
 }
 
 // Fills the inclusive rectangle with a pixel value; the caller has clipped it to the screen.
 void fill_pixel_rect(int left, int top, int right, int bottom, int pixel_value);
 
-// Copies `count` bytes from `from` to `to`, lowest first (a move towards the top of the screen).
+// Copies `count` words from `from` to `to`, lowest first (a move towards the top of the screen).
 void raster_move_down(std::size_t to, std::size_t from, std::size_t count);
 
 // Every pixel back to colour 0.

@@ -5,8 +5,12 @@
 //   - pixel (x, y) is bit 7 - (x % 8) of byte y * 80 + x / 8: the leftmost pixel of a byte is
 //     its most significant bit;
 //   - a bit of 0 is colour 0 (black, the background), 1 is colour 1 (white, the foreground).
-// The raster starts on a 64-byte boundary. Every access to it, by the program or the host, is a
-// relaxed atomic one: the host presents it from another thread while the program draws.
+// The raster starts on a 64-byte boundary and is kept as 64-bit words, 10 a row, each holding
+// the eight bytes above in memory order in the machine's byte order: on a little-endian machine
+// byte x / 8 % 8 of a row's word x / 64 is its bits 8 * (x / 8 % 8) and up, so pixel x is bit
+// (x % 64) ^ 7 of the word. Every access to it, by the program or the host, is a relaxed atomic
+// load or store of a whole word: the host presents it from another thread while the program
+// draws.
 #pragma once
 
 #include <cstddef>
@@ -15,3 +19,5 @@ inline constexpr int screen_width = 640;
 inline constexpr int screen_height = 480;
 inline constexpr int raster_row_bytes = screen_width / 8;
 inline constexpr std::size_t raster_bytes = std::size_t{raster_row_bytes} * screen_height;
+inline constexpr int raster_row_words = raster_row_bytes / 8;
+inline constexpr std::size_t raster_words = raster_bytes / 8;

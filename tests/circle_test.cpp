@@ -1,13 +1,16 @@
 // Circle outlines: the pixels each radius sets, the colour rule, the argument errors, the graphics
 // cursor, and the whole raster compared with a plain trace of the outline for every radius of
 // the run and a few other viewports and centres.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "display/raster.h"
 #include "test_support.h"
 
 namespace {
@@ -315,6 +318,74 @@ TEST_F(Fresh, CircleRadiusJustBelowTheLimitIsDrawnAs32767) {
     draw_circle(std::nextafter(32767.5f, 0.0f), 1);
     EXPECT_GT(lit_pixels(), 0);
     EXPECT_EQ(std::memcmp(expected.data(), display_raster(), raster_bytes), 0);
+}
+
+// Random circles over random pixels: viewports from 2x2 to the whole screen, centres inside, on
+// and beyond every edge (far beyond too), radii mostly up to 700 and a few up to the limit, both
+// colours; the whole raster is compared with the plain trace after every circle.
+TEST_F(Fresh, CircleRasterMatchesPlainTraceForRandomCircles) {
+    std::mt19937 random(20240611);
+    const auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    // One coordinate of the centre against a viewport's bounds `low`..`high`.
+    const auto coordinate = [&](int low, int high) {
+        switch (uniform(0, 7)) {
+            case 0:
+                return low;
+            case 1:
+                return high;
+            case 2:
+                return low - uniform(1, 40);
+            case 3:
+                return high + uniform(1, 40);
+            case 4:
+                return low - uniform(41, 32000);
+            case 5:
+                return high + uniform(41, 32000);
+            default:
+                return uniform(low, high);
+        }
+    };
+    set_screen_mode(11);
+    for (int n = 0; n < 3000; ++n) {
+        // A viewport: the whole screen, 2x2, two pixels wide or high, or any.
+        int left = 0, top = 0, right = screen_width - 1, bottom = screen_height - 1;
+        const int shape = uniform(0, 9);
+        if (shape != 0) {
+            left = uniform(0, screen_width - 2);
+            top = uniform(0, screen_height - 2);
+            right = shape == 1 || shape == 2 ? left + 1 : uniform(left + 1, screen_width - 1);
+            bottom = shape == 1 || shape == 3 ? top + 1 : uniform(top + 1, screen_height - 1);
+        }
+        const int cx = std::clamp(coordinate(left, right), -32768, 32767);
+        const int cy = std::clamp(coordinate(top, bottom), -32768, 32767);
+        const int r = uniform(0, 49) == 0 ? uniform(701, 32767) : uniform(0, 700);
+        const std::int16_t colours[] = {0, 1, 9, 256, 257, -1};
+        const std::int16_t colour = colours[uniform(0, 5)];
+        const int pixel = colour == -1 || (colour & 0xFF) != 0 ? 1 : 0;
+        SCOPED_TRACE(testing::Message()
+                     << "viewport " << left << "," << top << " " << right << "," << bottom
+                     << " centre " << cx << "," << cy << " r " << r << " colour " << colour);
+
+        if (shape == 0) {
+            reset_viewport();
+        } else {
+            set_viewport(std::int16_t(left), std::int16_t(top), std::int16_t(right),
+                         std::int16_t(bottom), -1, -1, 1);
+        }
+        for (std::size_t word = 0; word < raster_words; ++word)
+            raster_store(word, std::uniform_int_distribution<RasterWord>()(random));
+        std::vector<std::uint8_t> expected(display_raster(), display_raster() + raster_bytes);
+        trace_into(expected, cx, cy, r, pixel, {left, top, right, bottom});
+
+        set_graphics_point(std::int16_t(cx), std::int16_t(cy));
+        draw_circle(float(r), colour);
+        ASSERT_EQ(std::memcmp(expected.data(), display_raster(), raster_bytes), 0);
+        ASSERT_EQ(graphics_cursor().x, cx);
+        ASSERT_EQ(graphics_cursor().y, cy);
+        ASSERT_EQ(drawing_colour(), pixel);
+    }
 }
 
 }  // namespace

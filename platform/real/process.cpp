@@ -3,6 +3,7 @@
 // video on the main thread), polls the terminal for typed keys and carries out every end of the
 // process. The program thread hands the window's opening and closing and the process's exit to the
 // main thread through one mailbox and waits for the answer.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -79,8 +80,13 @@ void serve_request(int wait_ms) {
 
 HostEntry program_entry = nullptr;
 
+// The program thread's name, as tools that list a process's threads show it (the benchmark
+// scripts find the drawing thread by it).
+constexpr char program_thread_name[] = "drawing";
+
 void run_program() {
     is_program_thread = true;
+    pthread_setname_np(pthread_self(), program_thread_name);
     program_entry();
     host_exit(0);  // an entry that returns ends as the program's orderly end does
 }

@@ -1,15 +1,16 @@
 // Graphics screen: host_enter_graphics, host_leave_graphics and
 // host_install_window_event_handler. An SDL window on the main thread shows the program's 1-bit
 // raster.
-// Each frame the raster is copied (relaxed atomic byte loads, as the program writes it) and, when
-// it changed, expanded into a streaming texture: black and white only, scaled by whole factors
-// with the nearest pixel, letterboxed in whatever size the window has.
+// Each frame the raster is copied (relaxed atomic loads of its 64-bit words, as the program writes
+// them) and, when it changed, expanded into a streaming texture: black and white only, scaled by
+// whole factors with the nearest pixel, letterboxed in whatever size the window has.
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <string>
 
@@ -27,10 +28,10 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    const std::uint8_t* raster = nullptr;
-    std::array<std::uint8_t, raster_bytes> shown{};  // the raster as last put into the texture
-    bool texture_stale = true;                       // the texture must be filled afresh
-    bool present_due = true;                         // the window needs a frame even if unchanged
+    const std::uint64_t* raster = nullptr;            // the program's raster, as its words
+    std::array<std::uint64_t, raster_words> shown{};  // the raster as last put into the texture
+    bool texture_stale = true;                        // the texture must be filled afresh
+    bool present_due = true;                          // the window needs a frame even if unchanged
     std::uint64_t next_frame_ms = 0;
     int frame_ms = 1000 / fallback_refresh_hz;
 };
@@ -107,17 +108,27 @@ bool create_window() {
 
 // Copies the raster; true when it differs from what the texture shows.
 bool take_raster() {
-    bool changed = false;
-    for (std::size_t i = 0; i < raster_bytes; ++i) {
+    std::uint64_t changed = 0;
+    for (std::size_t i = 0; i < raster_words; ++i) {
         // The program keeps drawing while the frame is taken; atomic_ref of a const object is
         // not allowed before C++26, and the load does not write.
-        auto& cell = const_cast<std::uint8_t&>(screen.raster[i]);
-        const std::uint8_t byte =
-            std::atomic_ref<std::uint8_t>(cell).load(std::memory_order_relaxed);
-        changed |= byte != screen.shown[i];
-        screen.shown[i] = byte;
+        auto& cell = const_cast<std::uint64_t&>(screen.raster[i]);
+        const std::uint64_t word =
+            std::atomic_ref<std::uint64_t>(cell).load(std::memory_order_relaxed);
+        changed |= word ^ screen.shown[i];
+        screen.shown[i] = word;
     }
-    return changed;
+    return changed != 0;
+}
+
+// A raster word's 64 pixels with the leftmost in the most significant bit: the word holds the
+// layout's bytes in memory order, the leftmost pixel in the top bit of the lowest byte.
+std::uint64_t in_screen_order(std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return __builtin_bswap64(word);
+    } else {
+        return word;
+    }
 }
 
 bool fill_texture() {
@@ -127,9 +138,11 @@ bool fill_texture() {
     for (int y = 0; y < screen_height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
                                                      std::size_t(y) * std::size_t(pitch));
-        const std::uint8_t* bits = &screen.shown[std::size_t(y) * raster_row_bytes];
-        for (int x = 0; x < screen_width; ++x) {
-            row[x] = (bits[x >> 3] >> (7 - (x & 7))) & 1 ? white : black;
+        const std::uint64_t* words = &screen.shown[std::size_t(y) * raster_row_words];
+        for (int w = 0; w < raster_row_words; ++w) {
+            const std::uint64_t bits = in_screen_order(words[w]);
+            for (int i = 0; i < 64; ++i)
+                row[64 * w + i] = (bits >> (63 - i)) & 1 ? white : black;
         }
     }
     SDL_UnlockTexture(screen.texture);
@@ -231,7 +244,8 @@ bool window_open(const std::uint8_t* raster) {
     // see the one window that stays.
     SDL_ShowWindow(screen.window);
     SDL_RaiseWindow(screen.window);
-    screen.raster = raster;
+    // The raster is made of aligned words (display/raster_layout.h), given as its bytes.
+    screen.raster = reinterpret_cast<const std::uint64_t*>(raster);
     screen.texture_stale = true;
     screen.present_due = true;
     screen.frame_ms = frame_interval_ms();
