@@ -19,7 +19,7 @@ taskset -p -c "$others" $$ >/dev/null
 allowed() {
     while read -r key value; do
         [ "$key" = "Cpus_allowed_list:" ] && echo "$value"
-    done <"$1/status" 2>/dev/null
+    done 2>/dev/null <"$1/status"
 }
 
 # Runs the program in its window under a server of its own on `others` and moves the thread that
