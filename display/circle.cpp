@@ -15,7 +15,9 @@
 //
 // A circle whose bounding square lies inside the clip rectangle writes its near-vertical points
 // as the trace takes its steps and notes the run ends for the near-horizontal ones; any other
-// circle is traced first and written afterwards, octant pair by octant pair.
+// circle is traced first and written afterwards, octant pair by octant pair. A circle that
+// cannot meet the clip rectangle at all, as the largest ones of a run cannot, whose rectangle
+// lies within them, is traced with nothing noted.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
