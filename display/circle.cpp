@@ -15,7 +15,9 @@
 //
 // A circle whose bounding square lies inside the clip rectangle writes its near-vertical points
 // as the trace takes its steps and notes the run ends for the near-horizontal ones; any other
-// circle is traced first and written afterwards, octant pair by octant pair.
+// circle is traced first and written afterwards, octant pair by octant pair. A circle that
+// cannot meet the clip rectangle at all, as the largest ones of a run cannot, whose rectangle
+// lies within them, is traced with nothing noted.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -89,6 +91,14 @@ inline void take_if_nonnegative(long d, long& a, long a_if, long& b, long b_if, 
             : "cc");
 }
 
+// The same choice for two values.
+inline void take_if_nonnegative(long d, long& a, long a_if, long& b, long b_if) {
+    __asm__("test %2, %2\n\tcmovns %3, %0\n\tcmovns %4, %1"
+            : "+r"(a), "+r"(b)
+            : "r"(d), "r"(a_if), "r"(b_if)
+            : "cc");
+}
+
 // Holds a value in a register as written, so that GCC does not fold it into a longer sum on the
 // trace's chain of dependent operations.
 template <typename Value>
@@ -125,6 +135,24 @@ inline void keep_in_register(Value& value) {
     }
     trace.steps = step - trace.y_of_step + 1;
     trace.runs = r - y + 1;
+}
+
+// The midpoint trace of a circle none of whose points lies in the clip rectangle: every step of
+// it, as in trace_outline, with nothing noted, as nothing will be written. Returns the number of
+// steps, which the caller hands on so that the trace is not dropped as work without effect.
+[[gnu::noinline]] long trace_unseen(long r) {
+    long d = 1 - r;
+    long straight_gain = 3;          // 2x + 3
+    long diagonal_gain = 5 - 2 * r;  // 2 (x - y) + 5
+    while (diagonal_gain < 5) {
+        long next_d = d + straight_gain;
+        long next_diagonal_gain = diagonal_gain + 2;
+        take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4);
+        d = next_d;
+        diagonal_gain = next_diagonal_gain;
+        straight_gain += 2;
+    }
+    return (straight_gain - 1) / 2;  // the last x and one
 }
 
 // The steps whose y lies in [low, high]. y falls with the step, so they are found by bisection,
@@ -373,6 +401,20 @@ template <bool set>
     plot_runs<set, true, true, true, true>(trace, c, all_runs);
 }
 
+// Whether no point of the circle can lie in the clip rectangle. Every point of the trace is less
+// than half a pixel nearer the centre or farther from it than the radius, so none is inside when
+// the rectangle lies within the radius less one of the centre, as it does for the largest
+// circles of a run, or beyond the radius and one.
+bool misses_clip_rectangle(const Circle c) {
+    const auto square = [](long a) { return a * a; };
+    const long near_x = std::max({0L, c.left - c.cx, c.cx - c.right});
+    const long near_y = std::max({0L, c.top - c.cy, c.cy - c.bottom});
+    const long far_x = std::max(std::abs(c.left - c.cx), std::abs(c.right - c.cx));
+    const long far_y = std::max(std::abs(c.top - c.cy), std::abs(c.bottom - c.cy));
+    return (c.r > 1 && square(far_x) + square(far_y) < square(c.r - 1)) ||
+           square(near_x) + square(near_y) > square(c.r + 1);
+}
+
 // Writes the points of the traced circle that lie in the clip rectangle.
 template <bool set>
 [[gnu::noinline]] void plot_outline(Trace& trace, const Circle c) {
@@ -435,7 +477,12 @@ void draw_circle(float radius, std::int16_t colour) {
         }
         return;
     }
-    trace_outline(r, trace);
     const Circle circle = {centre.x, centre.y, r, v.left, v.top, v.right, v.bottom};
+    if (misses_clip_rectangle(circle)) {
+        const long steps = trace_unseen(r);
+        __asm__ volatile("" : : "r"(steps));
+        return;
+    }
+    trace_outline(r, trace);
     set ? plot_outline<true>(trace, circle) : plot_outline<false>(trace, circle);
 }

@@ -122,11 +122,24 @@ inline RasterWord* raster_row_address(long y) {
     return g_raster.words + row_word(y);
 }
 
+// On x86-64 the read-modify-write is one instruction with the word as its destination: one
+// aligned 64-bit load and one aligned 64-bit store, each indivisible as a relaxed atomic access
+// is, and no lock, so the presenting thread sees the word before or after, never torn, exactly
+// as with the atomic load and store below. GCC never merges those two into one instruction,
+// and the circle loops, which write several words a step, are limited by the number of
+// instructions they issue. The sanitizer builds keep the atomic accesses, which they can see.
 template <bool set>
 inline void raster_plot(RasterWord* word, RasterWord mask) {
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    if (set)
+        __asm__("orq %1, %0" : "+m"(*word) : "r"(mask));
+    else
+        __asm__("andq %1, %0" : "+m"(*word) : "r"(~mask));
+#else
     const std::atomic_ref<RasterWord> ref(*word);
     const RasterWord old = ref.load(std::memory_order_relaxed);
     ref.store(set ? old | mask : old & ~mask, std::memory_order_relaxed);
+#endif
 }
 
 // Replaces the pixels of `mask` in word `word` with those of `bits`.
