@@ -20,13 +20,6 @@ constexpr int centre_y = 257;
 
 using Offsets = std::set<std::pair<int, int>>;
 
-// The run's screen: mode 11, cleared, the viewport from (1, 67) to (639, 479).
-void set_up_run_screen() {
-    set_screen_mode(11);
-    clear_screen();
-    set_viewport(1, 67, 639, 479, -1, -1, 0);
-}
-
 void draw_run_circle(float radius, std::int16_t colour) {
     set_graphics_point(320, 190);
     draw_circle(radius, colour);
@@ -91,7 +84,6 @@ TEST_F(Fresh, CircleRadiusTable) {
     };
     for (const RadiusCase& c : cases) {
         SCOPED_TRACE(c.radius);
-        reset_everything();
         set_up_run_screen();
         draw_run_circle(c.radius, 1);
         EXPECT_EQ(lit_pixels(), c.distinct_pixels);
@@ -101,7 +93,6 @@ TEST_F(Fresh, CircleRadiusTable) {
         EXPECT_TRUE(cursor_at_centre());
     }
     // r = 190 reaches the viewport's top row and no further.
-    reset_everything();
     set_up_run_screen();
     draw_run_circle(190.0f, 1);
     EXPECT_EQ(pixel_at(centre_x, 67), 1);
@@ -122,7 +113,6 @@ TEST_F(Fresh, CircleColourTable) {
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.colour);
         // On a blank viewport, then on a lit one.
-        reset_everything();
         set_up_run_screen();
         draw_run_circle(radius, c.colour);
         EXPECT_EQ(lit_pixels(), c.pixel ? outline : 0);
@@ -173,7 +163,6 @@ TEST_F(Fresh, CircleArgumentErrors) {
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.radius << " " << c.colour);
-        reset_everything();
         set_up_run_screen();
         EXPECT_TRUE(raises(c.error, [&] { draw_run_circle(c.radius, c.colour); }));
         // The end of the program restores the text screen, so only the raster is left to see.
@@ -185,7 +174,6 @@ TEST_F(Fresh, CircleErrorsOfTheCentre) {
     // The text state, before any mode switch.
     EXPECT_TRUE(raises(5, [] { draw_run_circle(10.0f, 1); }));
     // A centre that overflows 16 bits once the viewport origin is added.
-    reset_everything();
     set_up_run_screen();
     EXPECT_TRUE(raises(6, [] {
         set_graphics_point(INT16_MAX, 0);
@@ -193,7 +181,6 @@ TEST_F(Fresh, CircleErrorsOfTheCentre) {
     }));
     EXPECT_EQ(lit_pixels(), 0);
     // The centre is taken before the colour is checked.
-    reset_everything();
     set_up_run_screen();
     EXPECT_TRUE(raises(6, [] {
         set_graphics_point(INT16_MAX, 0);
@@ -305,6 +292,11 @@ TEST_F(Fresh, CircleRasterMatchesPlainTraceElsewhere) {
         {"small odd viewport", true, 203, 101, 250, 140, 3, 17, 0, 80, 1},
         {"viewport two columns wide", true, 300, 10, 301, 470, 0, 200, 0, 300, 3},
         {"centre far away", false, 0, 0, 0, 0, -32467, 257, 32700, 32767, 67},
+        // The outline passing just inside, through and just outside a small viewport, all
+        // around screen pixel (320, 240): the circles that cannot meet it write nothing.
+        {"viewport around the centre", true, 300, 220, 340, 260, 20, 20, 24, 33, 1},
+        {"viewport beside the outline", true, 400, 240, 401, 241, -80, 0, 75, 85, 1},
+        {"viewport on the diagonal", true, 377, 297, 378, 298, -57, -57, 76, 86, 1},
     };
     for (const Scene& s : scenes)
         compare_scene(s);
