@@ -126,14 +126,19 @@ void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
 }
 
 // Draws printable codes straight into their cells, from the cursor up to column 80 at most.
-// Returns how many were drawn.
+// Returns how many were drawn. With `printable` the caller knows that the text holds no control
+// code, so the run is not looked for.
+template <bool printable>
 std::size_t draw_printable_run(std::string_view text) {
     TextCursor& cursor = g_display.cursor;
     const std::size_t room = std::size_t(text_columns + 1 - cursor.column);
     const std::size_t limit = text.size() < room ? text.size() : room;
-    std::size_t drawn = 0;
-    while (drawn < limit && std::uint8_t(text[drawn]) >= 32)
-        ++drawn;
+    std::size_t drawn = limit;
+    if constexpr (!printable) {
+        drawn = 0;
+        while (drawn < limit && std::uint8_t(text[drawn]) >= 32)
+            ++drawn;
+    }
     if (drawn == 0) return 0;
     store_glyphs(cursor.row, cursor.column, reinterpret_cast<const std::uint8_t*>(text.data()),
                  int(drawn));
@@ -248,7 +253,10 @@ void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column)
     if (column) g_display.cursor.column = *column;
 }
 
-void print_text(std::string_view text, EndOfLine end_of_line) {
+namespace {
+
+template <bool printable>
+void print_text_as(std::string_view text, EndOfLine end_of_line) {
     complete_display_set_up();
     if (g_display.descriptor == nullptr) {
         // In the text state the screen is the terminal the program was started from.
@@ -260,14 +268,22 @@ void print_text(std::string_view text, EndOfLine end_of_line) {
     const int room = text_columns + 1 - cursor.column;
     if (cursor.column != 1 && text.size() > std::size_t(room)) new_line();
     while (!text.empty()) {
-        text.remove_prefix(draw_printable_run(text));
+        text.remove_prefix(draw_printable_run<printable>(text));
         if (text.empty()) break;
         put_char(std::uint8_t(text.front()));
         text.remove_prefix(1);
     }
-    if (end_of_line == EndOfLine::yes) put_char(13);
+    // What code 13 does.
+    if (end_of_line == EndOfLine::yes) new_line();
+}
+
+}  // namespace
+
+void print_text(std::string_view text, EndOfLine end_of_line) {
+    print_text_as<false>(text, end_of_line);
 }
 
 void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
-    print_text(format_number_item(value, kind), end_of_line);
+    // Number text holds no control code.
+    print_text_as<true>(format_number_item(value, kind), end_of_line);
 }
