@@ -135,6 +135,11 @@ inline void raster_replace(std::size_t word, RasterWord mask, RasterWord bits) {
     raster_store(word, (old & ~mask) | (bits & mask));
 }
 
+// The same for `bits` that has no pixel set outside `mask`.
+inline void raster_replace_within(std::size_t word, RasterWord mask, RasterWord bits) {
+    raster_store(word, (raster_load(word) & ~mask) | bits);
+}
+
 // Writes one pixel; the caller has clipped it to the screen.
 inline void set_pixel(int x, int y, int pixel_value) {
     const std::size_t word = row_word(y) + column_word(x);

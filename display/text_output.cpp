@@ -49,9 +49,9 @@ __m128i glyph_column(std::uint8_t code) {
 //
 // The glyphs are columns of 16 bytes; the pixel lines want them as rows, eight cells side by
 // side in the raster's own form: the transposition of an 8 x 16 byte block, done in three rounds
-// of interleaving. Only the codes given are loaded; the other columns are left as they come,
-// since the mask keeps them out of the raster. Ink is colour 1 and everything else colour 0, so
-// the cells are opaque.
+// of interleaving. Only the codes given are loaded; the other columns are zeros, so the lines
+// have nothing outside the cells. Ink is colour 1 and everything else colour 0, so the cells are
+// opaque.
 void store_cells_in_word(std::size_t word, int place, const std::uint8_t* codes, int count) {
     const __m128i none = _mm_setzero_si128();
     __m128i g0 = none, g1 = none, g2 = none, g3 = none, g4 = none, g5 = none, g6 = none, g7 = none;
@@ -92,13 +92,14 @@ void store_cells_in_word(std::size_t word, int place, const std::uint8_t* codes,
     const __m128i h2 = _mm_unpacklo_epi16(r45, r67), h3 = _mm_unpackhi_epi16(r45, r67);
 
     const RasterWord mask = bytes_mask(place, count);
-    // Lines 2k and 2k + 1, eight glyphs each.
+    const __m128i shift = _mm_cvtsi32_si128(8 * place);
+    // Lines 2k and 2k + 1.
     const auto replace_lines = [&](int k, __m128i lines) {
         const std::size_t first = word + std::size_t(2 * k) * raster_row_words;
-        raster_replace(first, mask, bytes_moved_on(RasterWord(_mm_cvtsi128_si64(lines)), place));
-        raster_replace(
-            first + raster_row_words, mask,
-            bytes_moved_on(RasterWord(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lines, lines))), place));
+        const __m128i placed = _mm_sll_epi64(lines, shift);
+        raster_replace_within(first, mask, RasterWord(_mm_cvtsi128_si64(placed)));
+        raster_replace_within(first + raster_row_words, mask,
+                              RasterWord(_mm_cvtsi128_si64(_mm_unpackhi_epi64(placed, placed))));
     };
     replace_lines(0, _mm_unpacklo_epi32(q0, h0));
     replace_lines(1, _mm_unpackhi_epi32(q0, h0));
