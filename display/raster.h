@@ -117,7 +117,7 @@ inline void raster_plot(std::size_t word, RasterWord mask) {
 }
 
 // The first word of row y, for loops that walk rows with pointers: read and write what it points
-// to only through raster_plot.
+// to only through raster_plot and raster_replace_within.
 inline RasterWord* raster_row_address(long y) {
     return g_raster.words + row_word(y);
 }
@@ -129,15 +129,17 @@ inline void raster_plot(RasterWord* word, RasterWord mask) {
     ref.store(set ? old | mask : old & ~mask, std::memory_order_relaxed);
 }
 
+// Replaces the pixels of `mask` in the word `word` points to with `bits`, which has no pixel set
+// outside `mask`.
+inline void raster_replace_within(RasterWord* word, RasterWord mask, RasterWord bits) {
+    const std::atomic_ref<RasterWord> ref(*word);
+    ref.store((ref.load(std::memory_order_relaxed) & ~mask) | bits, std::memory_order_relaxed);
+}
+
 // Replaces the pixels of `mask` in word `word` with those of `bits`.
 inline void raster_replace(std::size_t word, RasterWord mask, RasterWord bits) {
     const RasterWord old = raster_load(word);
     raster_store(word, (old & ~mask) | (bits & mask));
-}
-
-// The same for `bits` that has no pixel set outside `mask`.
-inline void raster_replace_within(std::size_t word, RasterWord mask, RasterWord bits) {
-    raster_store(word, (raster_load(word) & ~mask) | bits);
 }
 
 // Writes one pixel; the caller has clipped it to the screen.

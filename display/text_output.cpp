@@ -52,7 +52,7 @@ __m128i glyph_column(std::uint8_t code) {
 // of interleaving. Only the codes given are loaded; the other columns are zeros, so the lines
 // have nothing outside the cells. Ink is colour 1 and everything else colour 0, so the cells are
 // opaque.
-void store_cells_in_word(std::size_t word, int place, const std::uint8_t* codes, int count) {
+void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes, int count) {
     const __m128i none = _mm_setzero_si128();
     __m128i g0 = none, g1 = none, g2 = none, g3 = none, g4 = none, g5 = none, g6 = none, g7 = none;
     switch (count) {
@@ -95,7 +95,7 @@ void store_cells_in_word(std::size_t word, int place, const std::uint8_t* codes,
     const __m128i shift = _mm_cvtsi32_si128(8 * place);
     // Lines 2k and 2k + 1.
     const auto replace_lines = [&](int k, __m128i lines) {
-        const std::size_t first = word + std::size_t(2 * k) * raster_row_words;
+        RasterWord* const first = word + 2 * k * raster_row_words;
         const __m128i placed = _mm_sll_epi64(lines, shift);
         raster_replace_within(first, mask, RasterWord(_mm_cvtsi128_si64(placed)));
         raster_replace_within(first + raster_row_words, mask,
@@ -115,13 +115,13 @@ void store_cells_in_word(std::size_t word, int place, const std::uint8_t* codes,
 // Cells are one byte wide, so the cells of one pixel line that share a raster word go in with one
 // write of it.
 void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
-    const std::size_t top_line = row_word((row - 1) * cell_height);
+    RasterWord* const top_line = raster_row_address((row - 1) * cell_height);
     int cell = 0;
     while (cell < count) {
-        const int byte = column - 1 + cell;  // in the pixel line
-        const int place = byte % 8;
+        const unsigned byte = unsigned(column - 1 + cell);  // in the pixel line
+        const int place = int(byte % 8);
         const int in_word = std::min(8 - place, count - cell);
-        store_cells_in_word(top_line + std::size_t(byte / 8), place, codes + cell, in_word);
+        store_cells_in_word(top_line + byte / 8, place, codes + cell, in_word);
         cell += in_word;
     }
 }
