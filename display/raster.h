@@ -117,7 +117,7 @@ inline void raster_plot(std::size_t word, RasterWord mask) {
 }
 
 // The first word of row y, for loops that walk rows with pointers: read and write what it points
-// to only through raster_plot.
+// to only through raster_plot and raster_replace_within.
 inline RasterWord* raster_row_address(long y) {
     return g_raster.words + row_word(y);
 }
@@ -140,6 +140,13 @@ inline void raster_plot(RasterWord* word, RasterWord mask) {
     const RasterWord old = ref.load(std::memory_order_relaxed);
     ref.store(set ? old | mask : old & ~mask, std::memory_order_relaxed);
 #endif
+}
+
+// Replaces the pixels of `mask` in the word `word` points to with `bits`, which has no pixel set
+// outside `mask`.
+inline void raster_replace_within(RasterWord* word, RasterWord mask, RasterWord bits) {
+    const std::atomic_ref<RasterWord> ref(*word);
+    ref.store((ref.load(std::memory_order_relaxed) & ~mask) | bits, std::memory_order_relaxed);
 }
 
 // Replaces the pixels of `mask` in word `word` with those of `bits`.

@@ -14,10 +14,22 @@ namespace {
 
 constexpr std::uint8_t blank_glyph[cell_height] = {};
 
-const std::uint8_t* glyph_of(std::uint8_t code) {
-    const unsigned index = unsigned(code) - first_glyph_code;
-    return index < unsigned(glyph_count) ? glyphs_8x16[index] : blank_glyph;
+// The glyph of every byte code, blank where the font has none: one load instead of a range
+// check and a choice.
+struct GlyphTable {
+    const std::uint8_t* of[256];
+};
+
+constexpr GlyphTable make_glyph_table() {
+    GlyphTable table{};
+    for (int code = 0; code < 256; ++code) {
+        const int index = code - first_glyph_code;
+        table.of[code] = index >= 0 && index < glyph_count ? glyphs_8x16[index] : blank_glyph;
+    }
+    return table;
 }
+
+constexpr GlyphTable glyph_table = make_glyph_table();
 
 bool outside_window(int row) {
     return row < g_display.window.top || row > g_display.window.bottom;
@@ -28,79 +40,106 @@ void blank_text_rows(int first, int last) {
     fill_pixel_rect(0, (first - 1) * cell_height, screen_width - 1, last * cell_height - 1, 0);
 }
 
-// The lines of up to eight glyphs side by side: word `line` holds line `line` of glyph i in its
-// byte i, in memory order, as eight cells one after another in a raster line. The glyphs are
-// columns of 16 bytes; turning them into rows is a transposition of an 8 x 16 byte block, done in
-// three rounds of interleaving. Missing glyphs are blank.
-struct GlyphLines {
-    RasterWord lines[cell_height];
-};
+__m128i glyph_column(std::uint8_t code) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph_table.of[code]));
+}
 
-GlyphLines glyph_lines(const std::uint8_t* const* glyphs, int count) {
-    __m128i g[8];
-    for (int i = 0; i < 8; ++i) {
-        const std::uint8_t* const glyph = i < count ? glyphs[i] : blank_glyph;
-        g[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph));
+// Writes the glyphs of `count` codes (1 to 8) into the cells from byte `place` (with `place` +
+// `count` at most 8) of the raster word `word` and of the same word in the next 15 pixel lines.
+//
+// The glyphs are columns of 16 bytes; the pixel lines want them as rows, eight cells side by
+// side in the raster's own form: the transposition of an 8 x 16 byte block, done in three rounds
+// of interleaving. Only the codes given are loaded; the other columns are zeros, so the lines
+// have nothing outside the cells. Ink is colour 1 and everything else colour 0, so the cells are
+// opaque.
+void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes, int count) {
+    const __m128i none = _mm_setzero_si128();
+    __m128i g0 = none, g1 = none, g2 = none, g3 = none, g4 = none, g5 = none, g6 = none, g7 = none;
+    switch (count) {
+        case 8:
+            g7 = glyph_column(codes[7]);
+            [[fallthrough]];
+        case 7:
+            g6 = glyph_column(codes[6]);
+            [[fallthrough]];
+        case 6:
+            g5 = glyph_column(codes[5]);
+            [[fallthrough]];
+        case 5:
+            g4 = glyph_column(codes[4]);
+            [[fallthrough]];
+        case 4:
+            g3 = glyph_column(codes[3]);
+            [[fallthrough]];
+        case 3:
+            g2 = glyph_column(codes[2]);
+            [[fallthrough]];
+        case 2:
+            g1 = glyph_column(codes[1]);
+            [[fallthrough]];
+        default:
+            g0 = glyph_column(codes[0]);
     }
-    // Byte pairs of glyphs 2i, 2i + 1: lines 0..7, then 8..15.
-    __m128i pairs[8];
-    for (int i = 0; i < 4; ++i) {
-        pairs[i] = _mm_unpacklo_epi8(g[2 * i], g[2 * i + 1]);
-        pairs[4 + i] = _mm_unpackhi_epi8(g[2 * i], g[2 * i + 1]);
-    }
-    // Groups of four glyphs: lines 0..3, 4..7, 8..11, 12..15 of glyphs 0..3, then of 4..7.
-    __m128i quads[8];
-    for (int half = 0; half < 2; ++half) {
-        const __m128i* const p = pairs + 4 * half;
-        quads[2 * half] = _mm_unpacklo_epi16(p[0], p[1]);
-        quads[2 * half + 1] = _mm_unpackhi_epi16(p[0], p[1]);
-        quads[4 + 2 * half] = _mm_unpacklo_epi16(p[2], p[3]);
-        quads[4 + 2 * half + 1] = _mm_unpackhi_epi16(p[2], p[3]);
-    }
-    GlyphLines out;
-    for (int q = 0; q < 4; ++q) {
-        const __m128i low = _mm_unpacklo_epi32(quads[q], quads[4 + q]);   // lines 4q, 4q + 1
-        const __m128i high = _mm_unpackhi_epi32(quads[q], quads[4 + q]);  // lines 4q + 2, 4q + 3
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.lines + 4 * q), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.lines + 4 * q + 2), high);
-    }
-    return out;
+    // Byte pairs of glyphs 2i, 2i + 1: lines 0..7 (p), then 8..15 (r).
+    const __m128i p01 = _mm_unpacklo_epi8(g0, g1), r01 = _mm_unpackhi_epi8(g0, g1);
+    const __m128i p23 = _mm_unpacklo_epi8(g2, g3), r23 = _mm_unpackhi_epi8(g2, g3);
+    const __m128i p45 = _mm_unpacklo_epi8(g4, g5), r45 = _mm_unpackhi_epi8(g4, g5);
+    const __m128i p67 = _mm_unpacklo_epi8(g6, g7), r67 = _mm_unpackhi_epi8(g6, g7);
+    // Groups of four glyphs, lines 4q..4q + 3: q of glyphs 0..3, then h of glyphs 4..7.
+    const __m128i q0 = _mm_unpacklo_epi16(p01, p23), q1 = _mm_unpackhi_epi16(p01, p23);
+    const __m128i q2 = _mm_unpacklo_epi16(r01, r23), q3 = _mm_unpackhi_epi16(r01, r23);
+    const __m128i h0 = _mm_unpacklo_epi16(p45, p67), h1 = _mm_unpackhi_epi16(p45, p67);
+    const __m128i h2 = _mm_unpacklo_epi16(r45, r67), h3 = _mm_unpackhi_epi16(r45, r67);
+
+    const RasterWord mask = bytes_mask(place, count);
+    const __m128i shift = _mm_cvtsi32_si128(8 * place);
+    // Lines 2k and 2k + 1.
+    const auto replace_lines = [&](int k, __m128i lines) {
+        RasterWord* const first = word + 2 * k * raster_row_words;
+        const __m128i placed = _mm_sll_epi64(lines, shift);
+        raster_replace_within(first, mask, RasterWord(_mm_cvtsi128_si64(placed)));
+        raster_replace_within(first + raster_row_words, mask,
+                              RasterWord(_mm_cvtsi128_si64(_mm_unpackhi_epi64(placed, placed))));
+    };
+    replace_lines(0, _mm_unpacklo_epi32(q0, h0));
+    replace_lines(1, _mm_unpackhi_epi32(q0, h0));
+    replace_lines(2, _mm_unpacklo_epi32(q1, h1));
+    replace_lines(3, _mm_unpackhi_epi32(q1, h1));
+    replace_lines(4, _mm_unpacklo_epi32(q2, h2));
+    replace_lines(5, _mm_unpackhi_epi32(q2, h2));
+    replace_lines(6, _mm_unpacklo_epi32(q3, h3));
+    replace_lines(7, _mm_unpackhi_epi32(q3, h3));
 }
 
 // Draws the glyphs of `count` codes (1 to 80) into the cells of text row `row` from `column` on.
 // Cells are one byte wide, so the cells of one pixel line that share a raster word go in with one
-// write of it: the glyph lines are in the raster's own form, the ink colour 1 and everything
-// else colour 0, which makes the cells opaque.
+// write of it.
 void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
-    const std::size_t top_line = row_word((row - 1) * cell_height);
+    RasterWord* const top_line = raster_row_address((row - 1) * cell_height);
     int cell = 0;
     while (cell < count) {
-        const int byte = column - 1 + cell;  // in the pixel line
-        const int place = byte % 8;
+        const unsigned byte = unsigned(column - 1 + cell);  // in the pixel line
+        const int place = int(byte % 8);
         const int in_word = std::min(8 - place, count - cell);
-        const std::uint8_t* glyphs[8];
-        for (int i = 0; i < in_word; ++i)
-            glyphs[i] = glyph_of(codes[cell + i]);
-        const GlyphLines block = glyph_lines(glyphs, in_word);
-        const RasterWord mask = bytes_mask(place, in_word);
-        const std::size_t word = top_line + std::size_t(byte / 8);
-        for (int line = 0; line < cell_height; ++line) {
-            raster_replace(word + std::size_t(line) * raster_row_words, mask,
-                           bytes_moved_on(block.lines[line], place));
-        }
+        store_cells_in_word(top_line + byte / 8, place, codes + cell, in_word);
         cell += in_word;
     }
 }
 
 // Draws printable codes straight into their cells, from the cursor up to column 80 at most.
-// Returns how many were drawn.
+// Returns how many were drawn. With `printable` the caller knows that the text holds no control
+// code, so the run is not looked for.
+template <bool printable>
 std::size_t draw_printable_run(std::string_view text) {
     TextCursor& cursor = g_display.cursor;
     const std::size_t room = std::size_t(text_columns + 1 - cursor.column);
     const std::size_t limit = text.size() < room ? text.size() : room;
-    std::size_t drawn = 0;
-    while (drawn < limit && std::uint8_t(text[drawn]) >= 32)
-        ++drawn;
+    std::size_t drawn = limit;
+    if constexpr (!printable) {
+        drawn = 0;
+        while (drawn < limit && std::uint8_t(text[drawn]) >= 32)
+            ++drawn;
+    }
     if (drawn == 0) return 0;
     store_glyphs(cursor.row, cursor.column, reinterpret_cast<const std::uint8_t*>(text.data()),
                  int(drawn));
@@ -215,7 +254,10 @@ void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column)
     if (column) g_display.cursor.column = *column;
 }
 
-void print_text(std::string_view text, EndOfLine end_of_line) {
+namespace {
+
+template <bool printable>
+void print_text_as(std::string_view text, EndOfLine end_of_line) {
     complete_display_set_up();
     if (g_display.descriptor == nullptr) {
         // In the text state the screen is the terminal the program was started from.
@@ -227,14 +269,22 @@ void print_text(std::string_view text, EndOfLine end_of_line) {
     const int room = text_columns + 1 - cursor.column;
     if (cursor.column != 1 && text.size() > std::size_t(room)) new_line();
     while (!text.empty()) {
-        text.remove_prefix(draw_printable_run(text));
+        text.remove_prefix(draw_printable_run<printable>(text));
         if (text.empty()) break;
         put_char(std::uint8_t(text.front()));
         text.remove_prefix(1);
     }
-    if (end_of_line == EndOfLine::yes) put_char(13);
+    // What code 13 does.
+    if (end_of_line == EndOfLine::yes) new_line();
+}
+
+}  // namespace
+
+void print_text(std::string_view text, EndOfLine end_of_line) {
+    print_text_as<false>(text, end_of_line);
 }
 
 void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
-    print_text(format_number_item(value, kind), end_of_line);
+    // Number text holds no control code.
+    print_text_as<true>(format_number_item(value, kind), end_of_line);
 }
