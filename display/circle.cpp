@@ -106,6 +106,27 @@ inline void keep_in_register(Value& value) {
     __asm__("" : "+r"(value));
 }
 
+// One decision and step of the recurrence, from the values before the step: d gains 2x + 3
+// (`straight_gain`) when y stays, 2 (x - y) + 5 (`diagonal_gain`) when it decreases, which it
+// does when d >= 0, ties included; 2 (x - y) + 5 gains 2 or 4 with it.
+inline void midpoint_step(long& d, long& diagonal_gain, long& y, long straight_gain) {
+    long next_d = d + straight_gain;
+    long next_diagonal_gain = diagonal_gain + 2;
+    take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4, y,
+                        y - 1);
+    d = next_d;
+    diagonal_gain = next_diagonal_gain;
+}
+
+// The same step where nothing reads y.
+inline void midpoint_step(long& d, long& diagonal_gain, long straight_gain) {
+    long next_d = d + straight_gain;
+    long next_diagonal_gain = diagonal_gain + 2;
+    take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4);
+    d = next_d;
+    diagonal_gain = next_diagonal_gain;
+}
+
 // The midpoint trace with start value 1 - r, every step of it, its y noted into `trace`.
 //
 // A decision of 0 takes the step in which y decreases; both changes of d use x and y from before
@@ -124,12 +145,7 @@ inline void keep_in_register(Value& value) {
     for (;;) {
         *step = std::int16_t(y);
         if (diagonal_gain >= 5) break;
-        long next_d = d + straight_gain;
-        long next_diagonal_gain = diagonal_gain + 2;
-        take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4, y,
-                            y - 1);
-        d = next_d;
-        diagonal_gain = next_diagonal_gain;
+        midpoint_step(d, diagonal_gain, y, straight_gain);
         straight_gain += 2;
         ++step;
     }
@@ -145,11 +161,7 @@ inline void keep_in_register(Value& value) {
     long straight_gain = 3;          // 2x + 3
     long diagonal_gain = 5 - 2 * r;  // 2 (x - y) + 5
     while (diagonal_gain < 5) {
-        long next_d = d + straight_gain;
-        long next_diagonal_gain = diagonal_gain + 2;
-        take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4);
-        d = next_d;
-        diagonal_gain = next_diagonal_gain;
+        midpoint_step(d, diagonal_gain, straight_gain);
         straight_gain += 2;
     }
     return (straight_gain - 1) / 2;  // the last x and one
@@ -380,12 +392,7 @@ template <bool set>
         if (x >= y) break;
         long straight_gain = 2 * x + 3;
         keep_in_register(straight_gain);
-        long next_d = d + straight_gain;
-        long next_diagonal_gain = diagonal_gain + 2;
-        take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4, y,
-                            y - 1);
-        d = next_d;
-        diagonal_gain = next_diagonal_gain;
+        midpoint_step(d, diagonal_gain, y, straight_gain);
         ++x;
         up -= raster_row_words;
         down += raster_row_words;
