@@ -59,6 +59,9 @@ TEST(Benchmark, TheWindowEndsWithTheTestHostsScreenAndShiftEndsTheWait) {
     blank_row_4(*shown);
     EXPECT_TRUE(*shown == expected) << "the window does not show the test host's final raster";
 
+    // The result is on the screen a moment before the wait begins, and a key pressed before the
+    // wait does not end it: on a loaded machine that moment can be long enough to matter.
+    sleep_ms(300);
     ASSERT_TRUE(xdotool_key(x.server, "shift"));
     ASSERT_TRUE(wait_for_end(child, 20));
     EXPECT_EQ(exit_status(child), 0);
