@@ -7,7 +7,7 @@
 #include "display/display.h"
 #include "display/raster_layout.h"
 
-// The text grid of the graphics screen: 80 columns of 30 rows of 8x16-pixel cells.
+// Text on the graphics screen goes into cells 8 pixels wide and 16 high, 80 to a line, 30 lines.
 inline constexpr int text_columns = 80;
 inline constexpr int text_rows = 30;
 inline constexpr int cell_width = 8;
@@ -15,7 +15,7 @@ inline constexpr int cell_height = 16;
 
 struct TextCursor {
     int row;     // 1..30
-    int column;  // 1..81; 81 is the pending wrap after column 80
+    int column;  // 1..81; 81 after a character in column 80, until the next one wraps
 };
 
 struct ViewportInfo {
@@ -31,7 +31,8 @@ TextCursor text_cursor();
 ViewportInfo viewport_info();
 ScreenPoint graphics_cursor();
 int drawing_colour();
-// Whether a display operation has run in this run (the one-time set-up has happened).
+// True once the program has called any display service since it started: from then on its end
+// gives the text screen back.
 bool display_in_use();
 
 // Sets the pixel value last drawn with, as a drawing in colour `pixel_value` would.

@@ -97,11 +97,6 @@ inline RasterWord columns_mask(long first, long last) {
     return run_masks.from[first & 63] & run_masks.to[last & 63];
 }
 
-// A word holding `bytes` (taken from memory in the order of the layout) moved on by `places`
-// bytes, the last ones dropped.
-constexpr RasterWord bytes_moved_on(RasterWord bytes, int places) {
-    return bytes << (8 * places);
-}
 // The mask of `count` (1..8) bytes from place `first` (0..7, in memory order) on within one word.
 constexpr RasterWord bytes_mask(int first, int count) {
     return (all_pixels >> (64 - 8 * count)) << (8 * first);

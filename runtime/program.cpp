@@ -75,7 +75,7 @@ void end_key_wait() {
 WindowEventAnswer window_event(WindowEvent event) {
     switch (event) {
         case WindowEvent::close_request:
-            if (!state.close_is_key.load()) host_exit(1);  // nothing printed, nothing restored
+            if (!state.close_is_key.load()) host_exit(1);  // abandoned: no report, no end sequence
             end_key_wait();
             return WindowEventAnswer::taken_as_key;
     }
