@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds and tests Zemblor for the other machines people compare, from this Debian 12 x86-64
+# machine, one stage each (scripts/ports/): arm64 Linux under user-mode QEMU; clang with libc++
+# and warnings as errors, the toolchain of macOS and the BSDs; 64-bit Windows with MinGW-w64,
+# tested under Wine. Each stage installs what it needs first (as root, or through sudo).
+set -e
+cd "$(dirname "$0")/.."
+CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
+CTEST_PARALLEL_LEVEL=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+
+for stage in arm64 clang windows; do
+    echo "== $stage"
+    start=$(date +%s)
+    sh "scripts/ports/$stage.sh"
+    echo "== $stage passed in $(($(date +%s) - start)) s"
+done
