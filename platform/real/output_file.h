@@ -1,0 +1,21 @@
+// What the executable leaves behind as the process ends, written so that a failure is always
+// reported and nothing good is lost: files named on the command line and standard output.
+// Only the executable's top includes this.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Writes `size` bytes from `data` to the file `path`. A regular file, or a name not yet taken, is
+// written to a new file in the same folder, flushed to disk and renamed over `path` only once
+// complete, so that on any failure the file that was there stays exactly as it was. Anything else
+// (a FIFO, a device such as /dev/stdout) is written directly. Returns an empty string on
+// success, otherwise the reason in the system's words.
+std::string write_output_file(const char* path, const void* data, std::size_t size);
+
+// Writes to standard output, remembering the first failure instead of reporting it.
+void write_standard_output(const void* data, std::size_t size);
+
+// Flushes and closes standard output. Returns false after any write, flush or close failure,
+// having written "morvel7: write error: REASON" on standard error.
+bool finish_standard_output();
