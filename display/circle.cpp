@@ -46,8 +46,8 @@ int round_radius(float radius, const void* caller) {
 
 // Step or run numbers from `first` to `last`, both included; empty when first > last.
 struct Interval {
-    long first;
-    long last;
+    std::int64_t first;
+    std::int64_t last;
 };
 
 constexpr Interval no_interval = {0, -1};
@@ -67,8 +67,8 @@ bool same(Interval a, Interval b) {
 // What the trace of one circle leaves for the writing: step k has x = k, and run i holds the
 // steps with y = r - i. Every y from r down to the last appears, as y falls by at most one a step.
 struct Trace {
-    long steps;
-    long runs;
+    std::int64_t steps;
+    std::int64_t runs;
     // Before the last step x < y <= r, and the last x is at most the y before it: at most r + 1
     // steps.
     std::int16_t y_of_step[largest_radius + 1];
@@ -78,13 +78,17 @@ struct Trace {
     std::int16_t run_ends[(largest_radius + 1) / 2 + 2];
 };
 
-// Makes each of `a`, `b` and `c` its second value when d >= 0, with one test and conditional
-// moves. The outcome of the decision follows no pattern a predictor could learn, so it must not
-// become a branch, and GCC makes a branch of every form of this choice in C++ that it meets in
-// the trace's loop: the ternary, the select of two sums; the sign spread into a mask it keeps,
-// but as a longer chain of dependent operations than the addition and move here.
-inline void take_if_nonnegative(long d, long& a, long a_if, long& b, long b_if, long& c,
-                                long c_if) {
+// Makes each of `a`, `b` and `c` its second value when d >= 0, with no branch: the outcome of the
+// decision follows no pattern a predictor could learn.
+//
+// On x86-64, one test and conditional moves. GCC makes a branch of every form of this choice in
+// C++ that it meets in the trace's loop there: the ternary, the select of two sums; the sign
+// spread into a mask it keeps, but as a longer chain of dependent operations than the addition
+// and move here. Elsewhere, and with ZEMBLOR_PORTABLE_FORMS, that mask: the sign of d spread
+// over all bits, which keeps each first value when d < 0.
+#if defined(__x86_64__) && !defined(ZEMBLOR_PORTABLE_FORMS)
+inline void take_if_nonnegative(std::int64_t d, std::int64_t& a, std::int64_t a_if, std::int64_t& b,
+                                std::int64_t b_if, std::int64_t& c, std::int64_t c_if) {
     __asm__("test %3, %3\n\tcmovns %4, %0\n\tcmovns %5, %1\n\tcmovns %6, %2"
             : "+r"(a), "+r"(b), "+r"(c)
             : "r"(d), "r"(a_if), "r"(b_if), "r"(c_if)
@@ -92,12 +96,35 @@ inline void take_if_nonnegative(long d, long& a, long a_if, long& b, long b_if, 
 }
 
 // The same choice for two values.
-inline void take_if_nonnegative(long d, long& a, long a_if, long& b, long b_if) {
+inline void take_if_nonnegative(std::int64_t d, std::int64_t& a, std::int64_t a_if, std::int64_t& b,
+                                std::int64_t b_if) {
     __asm__("test %2, %2\n\tcmovns %3, %0\n\tcmovns %4, %1"
             : "+r"(a), "+r"(b)
             : "r"(d), "r"(a_if), "r"(b_if)
             : "cc");
 }
+#else
+// `value_if` when `keep` is 0, `value` when it is all ones.
+inline std::int64_t unless_kept(std::int64_t keep, std::int64_t value, std::int64_t value_if) {
+    return value_if ^ ((value ^ value_if) & keep);
+}
+
+inline void take_if_nonnegative(std::int64_t d, std::int64_t& a, std::int64_t a_if, std::int64_t& b,
+                                std::int64_t b_if, std::int64_t& c, std::int64_t c_if) {
+    const std::int64_t keep = d >> 63;  // arithmetic: all ones exactly when d < 0
+    a = unless_kept(keep, a, a_if);
+    b = unless_kept(keep, b, b_if);
+    c = unless_kept(keep, c, c_if);
+}
+
+// The same choice for two values.
+inline void take_if_nonnegative(std::int64_t d, std::int64_t& a, std::int64_t a_if, std::int64_t& b,
+                                std::int64_t b_if) {
+    const std::int64_t keep = d >> 63;
+    a = unless_kept(keep, a, a_if);
+    b = unless_kept(keep, b, b_if);
+}
+#endif
 
 // Holds a value in a register as written, so that GCC does not fold it into a longer sum on the
 // trace's chain of dependent operations.
@@ -109,9 +136,10 @@ inline void keep_in_register(Value& value) {
 // One decision and step of the recurrence, from the values before the step: d gains 2x + 3
 // (`straight_gain`) when y stays, 2 (x - y) + 5 (`diagonal_gain`) when it decreases, which it
 // does when d >= 0, ties included; 2 (x - y) + 5 gains 2 or 4 with it.
-inline void midpoint_step(long& d, long& diagonal_gain, long& y, long straight_gain) {
-    long next_d = d + straight_gain;
-    long next_diagonal_gain = diagonal_gain + 2;
+inline void midpoint_step(std::int64_t& d, std::int64_t& diagonal_gain, std::int64_t& y,
+                          std::int64_t straight_gain) {
+    std::int64_t next_d = d + straight_gain;
+    std::int64_t next_diagonal_gain = diagonal_gain + 2;
     take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4, y,
                         y - 1);
     d = next_d;
@@ -119,9 +147,10 @@ inline void midpoint_step(long& d, long& diagonal_gain, long& y, long straight_g
 }
 
 // The same step where nothing reads y.
-inline void midpoint_step(long& d, long& diagonal_gain, long straight_gain) {
-    long next_d = d + straight_gain;
-    long next_diagonal_gain = diagonal_gain + 2;
+inline void midpoint_step(std::int64_t& d, std::int64_t& diagonal_gain,
+                          std::int64_t straight_gain) {
+    std::int64_t next_d = d + straight_gain;
+    std::int64_t next_diagonal_gain = diagonal_gain + 2;
     take_if_nonnegative(d, next_d, d + diagonal_gain, next_diagonal_gain, diagonal_gain + 4);
     d = next_d;
     diagonal_gain = next_diagonal_gain;
@@ -137,11 +166,12 @@ inline void midpoint_step(long& d, long& diagonal_gain, long straight_gain) {
 //   build/release/display/CMakeFiles/zemblor_display.dir/circle.cpp.o
 // and read trace_outline: its loop has three cmovns after one test and a single conditional jump,
 // the loop's end. x itself is not kept: 2 (x - y) + 5 tells when the trace ends.
-[[gnu::noinline]] void trace_outline(long r, Trace& trace) {
+[[gnu::noinline]] void trace_outline(std::int64_t r, Trace& trace) {
     std::int16_t* step = trace.y_of_step;  // the entry of step x
-    long y = r, d = 1 - r;
-    long straight_gain = 3;          // 2x + 3
-    long diagonal_gain = 5 - 2 * r;  // 2 (x - y) + 5, which is 5 or more exactly when x >= y
+    std::int64_t y = r, d = 1 - r;
+    std::int64_t straight_gain = 3;  // 2x + 3
+    // 2 (x - y) + 5, which is 5 or more exactly when x >= y
+    std::int64_t diagonal_gain = 5 - 2 * r;
     for (;;) {
         *step = std::int16_t(y);
         if (diagonal_gain >= 5) break;
@@ -156,10 +186,10 @@ inline void midpoint_step(long& d, long& diagonal_gain, long straight_gain) {
 // The midpoint trace of a circle none of whose points lies in the clip rectangle: every step of
 // it, as in trace_outline, with nothing noted, as nothing will be written. Returns the number of
 // steps, which the caller hands on so that the trace is not dropped as work without effect.
-[[gnu::noinline]] long trace_unseen(long r) {
-    long d = 1 - r;
-    long straight_gain = 3;          // 2x + 3
-    long diagonal_gain = 5 - 2 * r;  // 2 (x - y) + 5
+[[gnu::noinline]] std::int64_t trace_unseen(std::int64_t r) {
+    std::int64_t d = 1 - r;
+    std::int64_t straight_gain = 3;          // 2x + 3
+    std::int64_t diagonal_gain = 5 - 2 * r;  // 2 (x - y) + 5
     while (diagonal_gain < 5) {
         midpoint_step(d, diagonal_gain, straight_gain);
         straight_gain += 2;
@@ -170,36 +200,39 @@ inline void midpoint_step(long& d, long& diagonal_gain, long straight_gain) {
 // The steps whose y lies in [low, high]. y falls with the step, so they are found by bisection,
 // unless a bound lies beyond the first or the last y, as the bounds from a clip rectangle that
 // does not cut the circle's columns do.
-Interval steps_with_y(const Trace& trace, long low, long high) {
+Interval steps_with_y(const Trace& trace, std::int64_t low, std::int64_t high) {
     const std::int16_t* const begin = trace.y_of_step;
     const std::int16_t* const end = begin + trace.steps;
     const std::int16_t* const first =
-        begin[0] <= high ? begin
-                         : std::partition_point(begin, end, [high](long y) { return y > high; });
+        begin[0] <= high
+            ? begin
+            : std::partition_point(begin, end, [high](std::int64_t y) { return y > high; });
     const std::int16_t* const past =
-        end[-1] >= low ? end : std::partition_point(first, end, [low](long y) { return y >= low; });
+        end[-1] >= low
+            ? end
+            : std::partition_point(first, end, [low](std::int64_t y) { return y >= low; });
     return {first - begin, past - begin - 1};
 }
 
 // Notes the ends of the runs that hold the steps of `steps` (not empty), each cut to them: for
 // such a run i, entry i + 1 of the run ends becomes its last step in `steps`, and entry i of the
 // first run the step before `steps`.
-void note_run_ends(Trace& trace, long r, Interval steps) {
+void note_run_ends(Trace& trace, std::int64_t r, Interval steps) {
     trace.run_ends[r - trace.y_of_step[steps.first]] = std::int16_t(steps.first - 1);
-    for (long k = steps.first; k <= steps.last; ++k)
+    for (std::int64_t k = steps.first; k <= steps.last; ++k)
         trace.run_ends[1 + r - trace.y_of_step[k]] = std::int16_t(k);
 }
 
 // The runs that hold the steps of `steps`, which lie in the trace.
-Interval runs_of_steps(const Trace& trace, long r, Interval steps) {
+Interval runs_of_steps(const Trace& trace, std::int64_t r, Interval steps) {
     if (is_empty(steps)) return no_interval;
     return {r - trace.y_of_step[steps.first], r - trace.y_of_step[steps.last]};
 }
 
 // One circle's centre and radius with the clip rectangle, bounds included, in screen pixels.
 struct Circle {
-    long cx, cy, r;
-    long left, top, right, bottom;
+    std::int64_t cx, cy, r;
+    std::int64_t left, top, right, bottom;
 };
 
 // Two intervals of one pair of octants cut into the parts where both have points and the parts
@@ -243,7 +276,7 @@ constexpr ColumnTable columns_from_right = make_column_table(true);
 
 // Entry i is column cx + i (`rightward`) or cx - i.
 template <bool rightward>
-const RasterWord* columns_from(long cx) {
+const RasterWord* columns_from(std::int64_t cx) {
     return rightward ? columns_from_left.entries + cx
                      : columns_from_right.entries + (screen_width - 1 - cx);
 }
@@ -277,11 +310,11 @@ void plot_columns(const Trace& trace, const Circle c, Interval steps) {
     // The rows as offsets in bytes, like the table's words: a point's address is the row's
     // address and the word's offset, added by the load and the store themselves.
     char* const raster = reinterpret_cast<char*>(raster_row_address(0));
-    constexpr long row_bytes = raster_row_bytes;
-    long up_row = (c.cy - steps.first) * row_bytes;
-    long down_row = (c.cy + steps.first) * row_bytes;
-    for (long k = steps.first; k <= steps.last; ++k) {
-        const long y = y_of_step[k];
+    constexpr std::int64_t row_bytes = raster_row_bytes;
+    std::int64_t up_row = (c.cy - steps.first) * row_bytes;
+    std::int64_t down_row = (c.cy + steps.first) * row_bytes;
+    for (std::int64_t k = steps.first; k <= steps.last; ++k) {
+        const std::int64_t y = y_of_step[k];
         char* up_at = raster + up_row;
         char* down_at = raster + down_row;
         keep_in_register(up_at);
@@ -311,9 +344,10 @@ void plot_column_pair(const Trace& trace, const Circle c, Interval up, Interval 
 
 // Columns first..last of the rows at `top_row` and `bottom_row`.
 template <bool set, bool top, bool bottom>
-inline void plot_span(RasterWord* top_row, RasterWord* bottom_row, long first, long last) {
-    const long first_word = column_word(first), last_word = column_word(last);
-    const auto plot = [&](long word, RasterWord mask) {
+inline void plot_span(RasterWord* top_row, RasterWord* bottom_row, std::int64_t first,
+                      std::int64_t last) {
+    const std::int64_t first_word = column_word(first), last_word = column_word(last);
+    const auto plot = [&](std::int64_t word, RasterWord mask) {
         if (top) raster_plot<set>(top_row + word, mask);
         if (bottom) raster_plot<set>(bottom_row + word, mask);
     };
@@ -322,7 +356,7 @@ inline void plot_span(RasterWord* top_row, RasterWord* bottom_row, long first, l
         return;
     }
     plot(first_word, run_masks.from[first & 63]);
-    for (long word = first_word + 1; word < last_word; ++word)
+    for (std::int64_t word = first_word + 1; word < last_word; ++word)
         plot(word, all_pixels);
     plot(last_word, run_masks.to[last & 63]);
 }
@@ -332,12 +366,12 @@ inline void plot_span(RasterWord* top_row, RasterWord* bottom_row, long first, l
 // as `top` and `bottom` say.
 template <bool set, bool right, bool left, bool top, bool bottom>
 void plot_runs(const Trace& trace, const Circle c, Interval runs) {
-    const long y = c.r - runs.first;
-    long top_row = (c.cy - y) * raster_row_words;
-    long bottom_row = (c.cy + y) * raster_row_words;
-    for (long i = runs.first; i <= runs.last; ++i) {
-        const long first = long{trace.run_ends[i]} + 1;
-        const long last = trace.run_ends[i + 1];
+    const std::int64_t y = c.r - runs.first;
+    std::int64_t top_row = (c.cy - y) * raster_row_words;
+    std::int64_t bottom_row = (c.cy + y) * raster_row_words;
+    for (std::int64_t i = runs.first; i <= runs.last; ++i) {
+        const std::int64_t first = std::int64_t{trace.run_ends[i]} + 1;
+        const std::int64_t last = trace.run_ends[i + 1];
         // Only the rows written are formed, as the others may lie off the screen.
         RasterWord* const top_at = top ? raster_row_address(0) + top_row : nullptr;
         RasterWord* const bottom_at = bottom ? raster_row_address(0) + bottom_row : nullptr;
@@ -373,7 +407,8 @@ void plot_run_pair(Trace& trace, const Circle c, Interval top, Interval bottom, 
 // steps, four points a step in four different rows; the trace notes the last step of each y for
 // the near-horizontal ones, written afterwards by runs.
 template <bool set>
-[[gnu::noinline]] void trace_inside(long cx, long cy, long r, Trace& trace) {
+[[gnu::noinline]] void trace_inside(std::int64_t cx, std::int64_t cy, std::int64_t r,
+                                    Trace& trace) {
     const RasterWord* const right_masks = columns_from<true>(cx);
     const RasterWord* const right_offsets = right_masks + screen_width;
     const RasterWord* const left_masks = columns_from<false>(cx);
@@ -381,8 +416,8 @@ template <bool set>
     RasterWord* up = raster_row_address(cy);  // row cy - x
     RasterWord* down = up;                    // row cy + x
     trace.run_ends[0] = -1;
-    long x = 0, y = r, d = 1 - r;
-    long diagonal_gain = 5 - 2 * r;
+    std::int64_t x = 0, y = r, d = 1 - r;
+    std::int64_t diagonal_gain = 5 - 2 * r;
     for (;;) {
         keep_in_register(up);
         keep_in_register(down);
@@ -390,7 +425,7 @@ template <bool set>
         plot_column<set>(up, down, right_masks + y, right_offsets + y);
         plot_column<set>(down, up, left_masks + y, left_offsets + y);
         if (x >= y) break;
-        long straight_gain = 2 * x + 3;
+        std::int64_t straight_gain = 2 * x + 3;
         keep_in_register(straight_gain);
         midpoint_step(d, diagonal_gain, y, straight_gain);
         ++x;
@@ -413,11 +448,11 @@ template <bool set>
 // the rectangle lies within the radius less one of the centre, as it does for the largest
 // circles of a run, or beyond the radius and one.
 bool misses_clip_rectangle(const Circle c) {
-    const auto square = [](long a) { return a * a; };
-    const long near_x = std::max({0L, c.left - c.cx, c.cx - c.right});
-    const long near_y = std::max({0L, c.top - c.cy, c.cy - c.bottom});
-    const long far_x = std::max(std::abs(c.left - c.cx), std::abs(c.right - c.cx));
-    const long far_y = std::max(std::abs(c.top - c.cy), std::abs(c.bottom - c.cy));
+    const auto square = [](std::int64_t a) { return a * a; };
+    const std::int64_t near_x = std::max({std::int64_t{0}, c.left - c.cx, c.cx - c.right});
+    const std::int64_t near_y = std::max({std::int64_t{0}, c.top - c.cy, c.cy - c.bottom});
+    const std::int64_t far_x = std::max(std::abs(c.left - c.cx), std::abs(c.right - c.cx));
+    const std::int64_t far_y = std::max(std::abs(c.top - c.cy), std::abs(c.bottom - c.cy));
     return (c.r > 1 && square(far_x) + square(far_y) < square(c.r - 1)) ||
            square(near_x) + square(near_y) > square(c.r + 1);
 }
@@ -486,7 +521,7 @@ void draw_circle(float radius, std::int16_t colour) {
     }
     const Circle circle = {centre.x, centre.y, r, v.left, v.top, v.right, v.bottom};
     if (misses_clip_rectangle(circle)) {
-        const long steps = trace_unseen(r);
+        const std::int64_t steps = trace_unseen(r);
         __asm__ volatile("" : : "r"(steps));
         return;
     }

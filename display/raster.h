@@ -42,11 +42,11 @@ inline void raster_store(std::size_t word, RasterWord value) {
 // ---- Where a pixel is ----
 
 // The first word of row y.
-inline std::size_t row_word(long y) {
+inline std::size_t row_word(std::int64_t y) {
     return std::size_t(y) * raster_row_words;
 }
 // The word of column x within its row.
-constexpr long column_word(long x) {
+constexpr std::int64_t column_word(std::int64_t x) {
     return x >> 6;
 }
 
@@ -63,14 +63,14 @@ constexpr RasterWord from_screen_order(std::uint64_t bits) {
 }
 
 // The pixel of column x in its word: bit 7 - x % 8 of byte x / 8 % 8.
-constexpr RasterWord column_mask(long x) {
+constexpr RasterWord column_mask(std::int64_t x) {
     return RasterWord{1} << ((x ^ 7) & 63);
 }
 // Columns from `first` to the end of its word, and from the start of its word up to `last`.
-constexpr RasterWord columns_from_mask(long first) {
+constexpr RasterWord columns_from_mask(std::int64_t first) {
     return from_screen_order(all_pixels >> (first & 63));
 }
-constexpr RasterWord columns_to_mask(long last) {
+constexpr RasterWord columns_to_mask(std::int64_t last) {
     return from_screen_order(all_pixels << (63 - (last & 63)));
 }
 
@@ -93,7 +93,7 @@ constexpr RunMasks make_run_masks() {
 inline constexpr RunMasks run_masks = make_run_masks();
 
 // Columns first..last of one word.
-inline RasterWord columns_mask(long first, long last) {
+inline RasterWord columns_mask(std::int64_t first, std::int64_t last) {
     return run_masks.from[first & 63] & run_masks.to[last & 63];
 }
 
@@ -113,19 +113,22 @@ inline void raster_plot(std::size_t word, RasterWord mask) {
 
 // The first word of row y, for loops that walk rows with pointers: read and write what it points
 // to only through raster_plot and raster_replace_within.
-inline RasterWord* raster_row_address(long y) {
+inline RasterWord* raster_row_address(std::int64_t y) {
     return g_raster.words + row_word(y);
 }
 
 // On x86-64 the read-modify-write is one instruction with the word as its destination: one
 // aligned 64-bit load and one aligned 64-bit store, each indivisible as a relaxed atomic access
 // is, and no lock, so the presenting thread sees the word before or after, never torn, exactly
-// as with the atomic load and store below. GCC never merges those two into one instruction,
-// and the circle loops, which write several words a step, are limited by the number of
-// instructions they issue. The sanitizer builds keep the atomic accesses, which they can see.
+// as with the atomic load and store of the portable form. GCC never merges those two into one
+// instruction, and the circle loops, which write several words a step, are limited by the number
+// of instructions they issue. Other processors (and ZEMBLOR_PORTABLE_FORMS) have the portable
+// form: a load-store machine needs the two accesses anyway. The sanitizer builds keep it too, as
+// they can see those accesses.
 template <bool set>
 inline void raster_plot(RasterWord* word, RasterWord mask) {
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && !defined(ZEMBLOR_PORTABLE_FORMS) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
     if (set)
         __asm__("orq %1, %0" : "+m"(*word) : "r"(mask));
     else

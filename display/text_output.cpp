@@ -1,7 +1,5 @@
 // Text on the graphics screen: opaque 8x16 cells at a text cursor, control codes, wrapping at
 // column 80 and scrolling of the text window.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <iterator>
 
@@ -31,27 +29,28 @@ constexpr GlyphTable make_glyph_table() {
 
 constexpr GlyphTable glyph_table = make_glyph_table();
 
-bool outside_window(int row) {
-    return row < g_display.window.top || row > g_display.window.bottom;
-}
-
-// Blanks whole text rows first..last with the fill colour.
-void blank_text_rows(int first, int last) {
-    fill_pixel_rect(0, (first - 1) * cell_height, screen_width - 1, last * cell_height - 1, 0);
-}
-
-__m128i glyph_column(std::uint8_t code) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph_table.of[code]));
-}
+}  // namespace
 
 // Writes the glyphs of `count` codes (1 to 8) into the cells from byte `place` (with `place` +
 // `count` at most 8) of the raster word `word` and of the same word in the next 15 pixel lines.
 //
 // The glyphs are columns of 16 bytes; the pixel lines want them as rows, eight cells side by
-// side in the raster's own form: the transposition of an 8 x 16 byte block, done in three rounds
-// of interleaving. Only the codes given are loaded; the other columns are zeros, so the lines
-// have nothing outside the cells. Ink is colour 1 and everything else colour 0, so the cells are
-// opaque.
+// side in the raster's own form: the transposition of an 8 x 16 byte block. Only the codes given
+// are loaded; the other bytes are zeros, so the lines have nothing outside the cells. Ink is
+// colour 1 and everything else colour 0, so the cells are opaque.
+//
+// On x86-64 the block is transposed in SSE2 registers, in three rounds of interleaving; the
+// portable form (every other processor, and ZEMBLOR_PORTABLE_FORMS) gathers each line's bytes
+// with shifts.
+#if defined(__x86_64__) && !defined(ZEMBLOR_PORTABLE_FORMS)
+#include <emmintrin.h>
+
+namespace {
+
+__m128i glyph_column(std::uint8_t code) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph_table.of[code]));
+}
+
 void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes, int count) {
     const __m128i none = _mm_setzero_si128();
     __m128i g0 = none, g1 = none, g2 = none, g3 = none, g4 = none, g5 = none, g6 = none, g7 = none;
@@ -109,6 +108,37 @@ void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes,
     replace_lines(5, _mm_unpackhi_epi32(q2, h2));
     replace_lines(6, _mm_unpacklo_epi32(q3, h3));
     replace_lines(7, _mm_unpackhi_epi32(q3, h3));
+}
+
+}  // namespace
+#else
+namespace {
+
+void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes, int count) {
+    const std::uint8_t* glyphs[8];
+    for (int i = 0; i < count; ++i)
+        glyphs[i] = glyph_table.of[codes[i]];
+    const RasterWord mask = bytes_mask(place, count);
+    for (int line = 0; line < cell_height; ++line) {
+        RasterWord bits = 0;
+        for (int i = 0; i < count; ++i)
+            bits |= RasterWord{glyphs[i][line]} << (8 * (place + i));
+        raster_replace_within(word + line * raster_row_words, mask, bits);
+    }
+}
+
+}  // namespace
+#endif
+
+namespace {
+
+bool outside_window(int row) {
+    return row < g_display.window.top || row > g_display.window.bottom;
+}
+
+// Blanks whole text rows first..last with the fill colour.
+void blank_text_rows(int first, int last) {
+    fill_pixel_rect(0, (first - 1) * cell_height, screen_width - 1, last * cell_height - 1, 0);
 }
 
 // Draws the glyphs of `count` codes (1 to 80) into the cells of text row `row` from `column` on.

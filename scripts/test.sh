@@ -1,9 +1,11 @@
 #!/bin/sh
 # Installs what is missing, checks the layout of the sources, then builds and runs the whole
-# test suite three times, one workflow preset each (CMakePresets.json): optimised with warnings
+# test suite four times, one workflow preset each (CMakePresets.json): optimised with warnings
 # as errors (every test, the real program under Xvfb included); with AddressSanitizer and
-# UndefinedBehaviorSanitizer (the tests on the test host); and with ThreadSanitizer (the tests
-# of the real window and terminal, whose two threads share the raster).
+# UndefinedBehaviorSanitizer (the tests on the test host); with the plain C++ forms of the
+# processor-specific code (the tests on the test host, so that they are checked here too); and
+# with ThreadSanitizer (the tests of the real window and terminal, whose two threads share the
+# raster).
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/setup-debian.sh
@@ -16,6 +18,6 @@ export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 sh scripts/check-layering.sh
 
-for preset in release sanitize tsan; do
+for preset in release sanitize portable tsan; do
     cmake --workflow --preset "$preset"
 done
