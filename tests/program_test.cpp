@@ -315,8 +315,8 @@ TEST_F(Fresh, FailingServicePlacesTheErrorAtItsCaller) {
     }
 }
 
-// Faults no trap reports: each function makes one and passes the value on, as the program's
-// arithmetic does.
+// Faults that no trap reports, where the program looks for them itself: each function makes one
+// and passes the value on, as the program's arithmetic does.
 namespace {
 
 volatile int int_zero = 0;
@@ -347,29 +347,34 @@ volatile double sink = 0.0;
     sink = one / zero;
     end_program();
 }
-[[gnu::noinline]] void invalid_and_overflow_then_compare() {
-    sink = largest * largest;
+// The infinity of the division makes an invalid operation: the division is the fault reported.
+[[gnu::noinline]] void divide_and_invalid_then_compare() {
+    sink = one / zero;
     compare_values(sink - sink, 0.0);
     NOT_A_TAIL_CALL;
 }
 
 }  // namespace
 
-TEST_F(Fresh, FaultNoTrapReportsIsFoundByTheProgramInTheFunctionThatMadeIt) {
+TEST_F(Fresh, UntrappedFaultIsReportedInTheFunctionThatMadeIt) {
     if (!program_checks_faults) {
         GTEST_SKIP() << "this processor traps the faults at their instruction (the real host's "
                         "fault test); the program looks for none";
     }
     const struct {
+        const char* name;
         void (*fault)();
         std::uint16_t number;
     } cases[] = {
-        {divide_ints, 11},       {divide_then_compare, 11},
-        {invalid_then_round, 6}, {overflow_then_compare, 6},
-        {divide_then_end, 11},   {invalid_and_overflow_then_compare, 6},
+        {"integer division", divide_ints, 11},
+        {"division, then a comparison", divide_then_compare, 11},
+        {"invalid operation, then a rounding", invalid_then_round, 6},
+        {"overflow, then a comparison", overflow_then_compare, 6},
+        {"division, then the end", divide_then_end, 11},
+        {"division and invalid operation", divide_and_invalid_then_compare, 11},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(error_line(c.number));
+        SCOPED_TRACE(c.name);
         const std::string output = run_failing(c.fault);
         EXPECT_EQ(output.rfind("\n" + error_line(c.number) + " in module", 0), 0u) << output;
         const std::string place = place_of(output);
