@@ -14,3 +14,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 # Test discovery and the tests themselves run the arm64 programs through it; the arm64 loader
 # is installed under /lib, so it needs no prefix.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)
+
+# cpack -G DEB would name the build machine's architecture otherwise.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
