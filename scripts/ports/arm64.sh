@@ -31,4 +31,7 @@ if [ -n "$missing" ] || [ -n "$update" ]; then
         --no-install-recommends $missing
 fi
 
+# Run alone, the build and the tests take every core unless told otherwise.
+: "${CMAKE_BUILD_PARALLEL_LEVEL:=$(nproc)}" "${CTEST_PARALLEL_LEVEL:=$(nproc)}"
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 cmake --workflow --preset arm64
