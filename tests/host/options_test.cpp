@@ -38,19 +38,19 @@ Child start(const std::vector<std::string>& options) {
     return launch({.argv = argv});
 }
 
-Ended wait_out(Child& child) {
+Ended wait_out(Child& child, double seconds = run_seconds) {
     Ended ended;
-    if (wait_for_end(child, run_seconds)) ended.status = exit_status(child);
+    if (wait_for_end(child, seconds)) ended.status = exit_status(child);
     ended.output = child.output;
     ended.errors = child.errors;
     finish(child);
     return ended;
 }
 
-// Runs the program to its end with no display.
-Ended run(const std::vector<std::string>& options) {
+// Runs the program to its end with no display; `runs` whole runs are allowed for.
+Ended run(const std::vector<std::string>& options, int runs = 1) {
     Child child = start(options);
-    return wait_out(child);
+    return wait_out(child, runs * run_seconds);
 }
 
 // The number in a result line as --print-result gives it, or nullopt if the line is not one.
