@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/screen_png.h"
 #include "benchmark/benchmark_run.h"
 #include "display/display_inspection.h"
 #include "display/screen_text.h"
+#include "platform/real/output_file.h"
 
 namespace {
 
@@ -22,7 +24,9 @@ std::uint8_t at_end(std::uint8_t status) {
     const std::uint8_t* raster = display_raster();
     if (chosen.save_screen != nullptr) {
         std::string reason;
-        if (!save_screen_png(chosen.save_screen, raster, reason)) {
+        const std::vector<std::uint8_t> png = encode_screen_png(raster, reason);
+        if (!png.empty()) reason = write_output_file(chosen.save_screen, png.data(), png.size());
+        if (!reason.empty()) {
             std::fprintf(stderr, "morvel7: cannot save the screen to %s: %s\n", chosen.save_screen,
                          reason.c_str());
             status = 1;
@@ -31,10 +35,10 @@ std::uint8_t at_end(std::uint8_t status) {
     if (chosen.print_result) {
         // Read back from the screen, so it is the line exactly as shown.
         const std::string line = row_text(raster, result_row) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        write_standard_output(line.data(), line.size());
+        if (!finish_standard_output()) status = 1;
     }
     // The host ends the process without flushing the streams.
-    std::fflush(stdout);
     std::fflush(stderr);
     return status;
 }
