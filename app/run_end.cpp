@@ -3,7 +3,6 @@
 // whose thread then waits for good, so the raster holds the final screen.
 #include "app/run_end.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +13,7 @@
 #include "app/screen_png.h"
 #include "app/summary.h"
 #include "display/display_inspection.h"
+#include "platform/real/output_file.h"
 #include "platform/real/system_info.h"
 
 namespace {
@@ -38,15 +38,6 @@ std::string printed_lines(const std::vector<RunRecord>& runs) {
     return text;
 }
 
-std::string write_file(const char* path, const std::string& text) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return std::strerror(errno);
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int saved = errno;
-    if (std::fclose(file) != 0 || !written) return std::strerror(written ? errno : saved);
-    return "";
-}
-
 std::uint8_t at_end(std::uint8_t status) {
     // Only the orderly end comes after the last result: a run-time error, or a window closed
     // during a run, leaves nothing to print or write.
@@ -55,7 +46,9 @@ std::uint8_t at_end(std::uint8_t status) {
     const std::vector<RunRecord>& runs = counted_runs();
     if (chosen.save_screen != nullptr) {
         std::string reason;
-        if (!save_screen_png(chosen.save_screen, display_raster(), reason)) {
+        const std::vector<std::uint8_t> png = encode_screen_png(display_raster(), reason);
+        if (!png.empty()) reason = write_output_file(chosen.save_screen, png.data(), png.size());
+        if (!reason.empty()) {
             std::fprintf(stderr, "morvel7: cannot save the screen to %s: %s\n", chosen.save_screen,
                          reason.c_str());
             status = 1;
@@ -66,16 +59,19 @@ std::uint8_t at_end(std::uint8_t status) {
         const std::string document = json_record(chosen, runs, started_utc);
         if (std::strcmp(chosen.export_json, "-") == 0) {
             output += document;
-        } else if (const std::string reason = write_file(chosen.export_json, document);
+        } else if (const std::string reason =
+                       write_output_file(chosen.export_json, document.data(), document.size());
                    !reason.empty()) {
             std::fprintf(stderr, "morvel7: cannot write the JSON record to %s: %s\n",
                          chosen.export_json, reason.c_str());
             status = 1;
         }
     }
-    std::fwrite(output.data(), 1, output.size(), stdout);
+    if (!output.empty()) {
+        write_standard_output(output.data(), output.size());
+        if (!finish_standard_output()) status = 1;
+    }
     // The host ends the process without flushing the streams.
-    std::fflush(stdout);
     std::fflush(stderr);
     return status;
 }

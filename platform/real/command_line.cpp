@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/real/output_file.h"
+
 namespace {
 
 constexpr char usage[] =
@@ -104,8 +106,8 @@ int count_of(const char* name, const char* text, int least) {
 
 // The text of --help or --version, checked: a full disk or a closed pipe is an error.
 [[noreturn]] void show(const char* text) {
-    std::fputs(text, stdout);
-    std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
+    write_standard_output(text, std::char_traits<char>::length(text));
+    std::exit(finish_standard_output() ? 0 : 1);
 }
 
 // The option as it stood on the command line, without an argument joined to it by '='.
