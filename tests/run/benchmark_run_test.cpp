@@ -133,6 +133,7 @@ TEST(BenchmarkRun, TwoRunsLeaveTheSameScreen) {
 std::uint64_t first_run_hash = 0;
 std::string first_run_row_4;
 std::size_t first_run_circles = 0;
+int close_between_runs = -1;  // the status a close of the window ends with once set back
 
 void two_runs() {
     try {
@@ -144,6 +145,9 @@ void two_runs() {
     first_run_circles = calls.size();
     calls.clear();
     set_back_for_next_run();
+    // The wait left behind is gone: a close abandons the next run, as before the first.
+    close_between_runs =
+        test_host_run_to_exit([] { test_host_window_event(WindowEvent::close_request); });
     test_host_script_wait_keys({scan_left_shift});
     BenchmarkRun();
 }
@@ -157,6 +161,7 @@ TEST(BenchmarkRun, ARunSetBackInTheSameFrameIsTheFirstOverAgain) {
     EXPECT_EQ(first_run_circles, 2'000'000u);
     EXPECT_EQ(first_run_row_4, "Result:  37.1796875");
     EXPECT_EQ(first_run_hash, 0x7555698137310683ull);
+    EXPECT_EQ(close_between_runs, 1);
     // The second run draws the same colours from a generator set back to its start.
     ASSERT_EQ(calls.size(), 2'000'000u);
     const std::vector<std::int16_t> colours = expected_colours();
