@@ -172,6 +172,16 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
         EXPECT_EQ(ended.output, line.output);
         EXPECT_EQ(ended.errors, line.errors);
     }
+
+    // The texts are checked to their close: a full disk is an error, not a silent end.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        Child child = launch(
+            {.argv = {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", program_path(), option}});
+        const Ended ended = wait_out(child);
+        EXPECT_EQ(ended.status, 1);
+        EXPECT_EQ(ended.errors, "morvel7: write error: No space left on device\n");
+    }
 }
 
 TEST(Headless, WithoutADisplayPrintsTheResultAndSavesTheTestHostsScreen) {
