@@ -104,7 +104,8 @@ int count_of(const char* name, const char* text, int least) {
     return int(value);
 }
 
-// The text of --help or --version, checked: a full disk or a closed pipe is an error.
+// The text of --help or --version, checked: a full disk is an error. (A closed pipe ends the
+// process by SIGPIPE, as it does any program that writes to one.)
 [[noreturn]] void show(const char* text) {
     write_standard_output(text, std::char_traits<char>::length(text));
     std::exit(finish_standard_output() ? 0 : 1);
