@@ -15,8 +15,10 @@
 #if defined(__linux__)
 #include <sched.h>
 #elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__)
-#include <sys/sysctl.h>
+// The BSDs want the types before sysctl.h, kept apart so that sorting leaves them so.
 #include <sys/types.h>
+
+#include <sys/sysctl.h>
 #endif
 
 namespace {
