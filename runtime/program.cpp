@@ -209,3 +209,8 @@ void reset_program_state() {
     static_assert(std::is_trivially_destructible_v<ProgramState>);
     std::construct_at(&state);
 }
+
+void reset_key_wait() {
+    state.key_wait_active.store(false);
+    state.close_is_key.store(false);
+}

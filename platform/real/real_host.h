@@ -32,6 +32,8 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 // ---- run_settings.cpp ----
 
 const RunSettings& run_settings();
+// Whether the run in progress is the process's last (host_begin_run).
+bool run_is_last();
 
 // ---- window.cpp: the window, on the main thread ----
 
