@@ -1,7 +1,8 @@
 # GoogleTest built from its sources (Debian's googletest package, /usr/src/googletest) with this
 # build's compiler, flags and standard library, for a toolchain whose C++ library is not the one
 # the system's GoogleTest was built with. Built once into the build tree, at configure time, and
-# reused while the compiler and flags it was built with stay the same.
+# reused while the compiler and flags it was built with stay the same. Built with as many jobs
+# as CMAKE_BUILD_PARALLEL_LEVEL says, as the project is.
 set(ZEMBLOR_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest's sources")
 set(gtest_cache "${CMAKE_BINARY_DIR}/dependencies/googletest")
 set(gtest_built_with "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_FLAGS}")
@@ -34,7 +35,7 @@ if(NOT gtest_found_built_with STREQUAL gtest_built_with)
     if(step STREQUAL configure)
       set(command "${CMAKE_COMMAND}" ${gtest_arguments})
     elseif(step STREQUAL build)
-      set(command "${CMAKE_COMMAND}" --build "${gtest_cache}/build" --parallel)
+      set(command "${CMAKE_COMMAND}" --build "${gtest_cache}/build")
     else()
       set(command "${CMAKE_COMMAND}" --install "${gtest_cache}/build")
     endif()
