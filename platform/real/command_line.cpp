@@ -93,6 +93,11 @@ Options read_options(int argc, char** argv) {
                 show_the_version = true;
                 break;
             case ':':
+                // The BSDs' getopt_long answers so also for an argument given to an option that
+                // takes none.
+                if (optopt != save_screen) {
+                    refuse(std::string("option '--") + option_name(optopt) + "' takes no argument");
+                }
                 refuse(std::string("option '--") + option_name(optopt) + "' needs a file name");
             default:
                 if (optopt >= headless) {

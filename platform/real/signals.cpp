@@ -143,6 +143,8 @@ void signals_prepare() {
     if (pipe(signals.requested) == 0) {
         for (const int fd : signals.requested)
             fcntl(fd, F_SETFD, FD_CLOEXEC);
+        // A handler never waits: where bytes are already waiting, one more tells nothing new.
+        fcntl(signals.requested[1], F_SETFL, O_NONBLOCK);
         std::thread(watch_requested_ends).detach();
     }
     sigset_t none;
