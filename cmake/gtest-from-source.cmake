@@ -1,11 +1,16 @@
 # GoogleTest built from its sources (Debian's googletest package, /usr/src/googletest) with this
 # build's compiler, flags and standard library, for a toolchain whose C++ library is not the one
 # the system's GoogleTest was built with. Built once into the build tree, at configure time, and
-# reused while the compiler and flags it was built with stay the same. Built with as many jobs
-# as CMAKE_BUILD_PARALLEL_LEVEL says, as the project is.
+# reused while the sources, compiler and flags it was built with stay the same; with as many
+# jobs as CMAKE_BUILD_PARALLEL_LEVEL says, as the project is.
 set(ZEMBLOR_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest's sources")
 set(gtest_cache "${CMAKE_BINARY_DIR}/dependencies/googletest")
-set(gtest_built_with "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_FLAGS}")
+# The sources' version stands in their top CMakeLists.txt.
+if(EXISTS "${ZEMBLOR_GTEST_SOURCE}/CMakeLists.txt")
+  file(SHA256 "${ZEMBLOR_GTEST_SOURCE}/CMakeLists.txt" gtest_sources)
+endif()
+set(gtest_built_with
+    "${gtest_sources} ${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_FLAGS}")
 set(gtest_stamp "${gtest_cache}/built-with.txt")
 set(gtest_found_built_with "")
 if(EXISTS "${gtest_stamp}")
