@@ -44,7 +44,9 @@ echo "$includes" | while read -r file bracket included; do
         echo "$folder $folder/$included" >>"$work/edges"
     elif is_project_file "$included"; then
         echo "$folder $included" >>"$work/edges"
-        [ "$bracket" = '<' ] && echo "$file includes the project's $included as <$included>: use quotes"
+        if [ "$bracket" = '<' ]; then
+            echo "$file includes the project's $included as <$included>: use quotes"
+        fi
     elif [ "$bracket" = '"' ]; then
         echo "$file includes \"$included\", which is not in the project"
     else
@@ -135,7 +137,8 @@ if ! awk -v core="$core" '
                     seen[next_ids[j]] = 1; stack[++depth] = next_ids[j] }
             }
             for (reached in seen) if (!is_core[label[reached]]) {
-                print label[id] " may not link " label[reached] ": the core libraries link only one another"
+                print label[id] " may not link " label[reached] \
+                    ": the core libraries link only one another"
                 failed = 1 }
         }
         exit failed
