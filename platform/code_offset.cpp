@@ -4,10 +4,20 @@
 
 #include "platform/host.h"
 
-// Set by the linker to the first byte of the executable's image.
+#if defined(__APPLE__)
+#include <mach-o/ldsyms.h>
+#else
+// Set by the linker (GNU's and LLVM's) to the first byte of the executable's image.
 extern "C" const char __executable_start;
+#endif
 
 std::uint32_t host_code_offset(const void* address) {
-    const auto base = reinterpret_cast<std::uintptr_t>(&__executable_start);
+#if defined(__APPLE__)
+    // The executable's Mach-O header, the first byte of its image.
+    const void* const start = &_mh_execute_header;
+#else
+    const void* const start = &__executable_start;
+#endif
+    const auto base = reinterpret_cast<std::uintptr_t>(start);
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - base);
 }

@@ -3,6 +3,7 @@
 // environment would report.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "runtime/arithmetic_faults.h"
 #include "runtime/numeric.h"
@@ -10,11 +11,13 @@
 
 namespace {
 
-// Below `whole_from` in magnitude a value's truncation fits the integer type and is exact; from
-// there up every value of the kind is already whole (as are infinities, and NaN passes through).
-// No library call: the colour of every circle is floored.
-template <typename Real, typename Integer, Real whole_from>
+// Below `whole_from` (2^23 for float, 2^52 for double) in magnitude a value's truncation fits the
+// integer type and is exact; from there up every value of the kind is already whole (as are
+// infinities, and NaN passes through). No library call: the colour of every circle is floored.
+// The bound comes from the type: clang before 18 takes no floating-point template argument.
+template <typename Real, typename Integer>
 Real floor_exactly(Real x) {
+    constexpr Real whole_from = Real(std::uint64_t{1} << (std::numeric_limits<Real>::digits - 1));
     if (!(x < whole_from && x > -whole_from)) return x;
     const Real truncated = Real(Integer(x));
     if (truncated > x) return truncated - Real(1);
@@ -24,10 +27,10 @@ Real floor_exactly(Real x) {
 }  // namespace
 
 float floor_value(float x) {
-    return floor_exactly<float, std::int32_t, 0x1p23f>(x);
+    return floor_exactly<float, std::int32_t>(x);
 }
 double floor_value(double x) {
-    return floor_exactly<double, std::int64_t, 0x1p52>(x);
+    return floor_exactly<double, std::int64_t>(x);
 }
 long double floor_value(long double x) {
     return std::floor(x);

@@ -1,30 +1,68 @@
 #!/bin/sh
 # Checks that the pieces depend on one another one way only:
 #  - the project's own includes, folder by folder, form no cycle, and each folder includes only
-#    what it may (the hosts: host.h and the raster's layout; the runtime: the host interface);
-#  - the CMake targets form no cycle (cmake --graphviz).
+#    what it may (the hosts: host.h and the raster's layout; the runtime: the host interface).
+#    An include names a project header whichever its brackets: "..." is looked up beside the
+#    including file, then from the top; <...> from the top, where it is also reported, since
+#    project headers are included with quotes;
+#  - headers from outside the project: everywhere the C++ standard library's (<cmath>, no C or
+#    system forms such as <math.h>) and the compiler's processor intrinsics (<*intrin.h>,
+#    <arm_neon.h>); anything of the system or another library (POSIX, Win32, SDL) only in
+#    platform/, but for the libraries of a few layers: libpng in app/ (it writes the saved
+#    screen), GoogleTest in tests/, Google Benchmark in bench/, and in tests/host/ whatever it
+#    needs to drive the real program from outside (processes, pseudo-terminals, X servers,
+#    libpng: it stands where a user would);
+#  - the CMake targets form no cycle (cmake --graphviz), and the core libraries (runtime,
+#    display, benchmark) link nothing but one another: no SDL2, no system library.
+# The files are those git tracks, or those found outside a checkout (scripts/source-files.sh).
 # Prints what breaks a rule and fails; prints nothing when all hold.
 set -e
 cd "$(dirname "$0")/.."
 status=0
+files=$(sh scripts/source-files.sh)
 
-# "folder included-file" for every project include; platform's two hosts count as folders.
-edges=$(git ls-files '*.cpp' '*.h' | while read -r file; do
-    folder=$(dirname "$file")
-    sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | while read -r included; do
-        echo "$folder $included"
+# "file bracket included" for every include, bracket being " or <.
+includes=$(echo "$files" | while read -r file; do
+    sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*\([<"]\)\([^>"]*\)[>"].*/\1 \2/p' \
+        "$file" | while read -r bracket included; do
+        echo "$file $bracket $included"
     done
 done)
 
-# The folder graph: no folder reaches back to one that includes it.
-if ! echo "$edges" | awk '{ n = split($2, part, "/"); dir = part[1];
-        for (i = 2; i < n; ++i) dir = dir "/" part[i];
-        if (dir != $1) print $1, dir }' | sort -u | tsort >/dev/null 2>/tmp/layering.$$; then
-    echo "folder includes form a cycle:"; cat /tmp/layering.$$; status=1
-fi
-rm -f /tmp/layering.$$
+is_project_file() {
+    echo "$files" | grep -qxF "$1"
+}
 
-# What each lower folder may include.
+# "folder project-header" for every include of a project header; "file <header>" for those
+# from outside. Both written to files, read below.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+echo "$includes" | while read -r file bracket included; do
+    [ -n "$file" ] || continue
+    folder=$(dirname "$file")
+    if [ "$bracket" = '"' ] && is_project_file "$folder/$included"; then
+        echo "$folder $folder/$included" >>"$work/edges"
+    elif is_project_file "$included"; then
+        echo "$folder $included" >>"$work/edges"
+        if [ "$bracket" = '<' ]; then
+            echo "$file includes the project's $included as <$included>: use quotes"
+        fi
+    elif [ "$bracket" = '"' ]; then
+        echo "$file includes \"$included\", which is not in the project"
+    else
+        echo "$file $included" >>"$work/outside"
+    fi
+done >"$work/wrong"
+touch "$work/edges" "$work/outside"
+if [ -s "$work/wrong" ]; then cat "$work/wrong"; status=1; fi
+
+# The folder graph: no folder reaches back to one that includes it.
+if ! awk '{ dir = $2; sub("/[^/]*$", "", dir); if (dir != $1) print $1, dir }' "$work/edges" |
+        sort -u | tsort >/dev/null 2>"$work/loop"; then
+    echo "folder includes form a cycle:"; cat "$work/loop"; status=1
+fi
+
+# What each lower folder may include of the project.
 allowed() {
     case "$1" in
     runtime) echo "runtime/ platform/host.h" ;;
@@ -37,22 +75,74 @@ allowed() {
     *) echo "any" ;;
     esac
 }
-echo "$edges" | while read -r folder included; do
-    [ -n "$folder" ] || continue
+while read -r folder included; do
     ok=0
     for prefix in $(allowed "$folder"); do
         case "$included" in "$prefix"*) ok=1 ;; esac
         [ "$prefix" = any ] && ok=1
     done
-    if [ "$ok" -eq 0 ]; then echo "$folder may not include $included"; exit 1; fi
-done || status=1
+    if [ "$ok" -eq 0 ]; then echo "$folder may not include $included"; status=1; fi
+done <"$work/edges"
 
-# The targets: the edges of CMake's dependency graph, sorted topologically.
-work=$(mktemp -d)
-cmake -S . -B "$work" -DZEMBLOR_BENCHMARKS=ON --graphviz="$work/targets.dot" >/dev/null
-if ! sed -n 's/^ *"\(node[0-9]*\)" -> "\(node[0-9]*\)".*/\1 \2/p' "$work/targets.dot" |
-        tsort >/dev/null 2>"$work/loop"; then
+# What each folder may include from outside the project, beyond the standard library's headers
+# (names without a dot or a slash) and the processor intrinsics.
+allowed_outside() {
+    case "$1" in
+    platform | platform/*) echo "any" ;;
+    app) echo "png.h" ;;
+    tests/host) echo "any" ;;
+    tests) echo "gtest/ gmock/" ;;
+    bench) echo "benchmark/" ;;
+    *) echo "" ;;
+    esac
+}
+while read -r file included; do
+    case "$included" in */* | *.*) ;; *) continue ;; esac
+    case "$included" in *intrin.h | arm_neon.h | arm_acle.h) continue ;; esac
+    ok=0
+    for prefix in $(allowed_outside "$(dirname "$file")"); do
+        case "$included" in "$prefix"*) ok=1 ;; esac
+        [ "$prefix" = any ] && ok=1
+    done
+    if [ "$ok" -eq 0 ]; then
+        echo "$file may not include <$included>: system and library headers belong in platform/"
+        status=1
+    fi
+done <"$work/outside"
+
+# The targets: the edges of CMake's dependency graph, sorted topologically; what the core
+# libraries reach.
+cmake -S . -B "$work/tree" -DZEMBLOR_BENCHMARKS=ON --graphviz="$work/targets.dot" >/dev/null
+sed -n 's/^ *"\(node[0-9]*\)" -> "\(node[0-9]*\)".*/\1 \2/p' "$work/targets.dot" >"$work/links"
+if ! tsort <"$work/links" >/dev/null 2>"$work/loop"; then
     echo "the CMake targets form a cycle:"; cat "$work/loop"; status=1
 fi
-rm -rf "$work"
+core="zemblor_runtime zemblor_display zemblor_benchmark"
+if ! awk -v core="$core" '
+    /^ *"node[0-9]*" \[ label = / {
+        id = $1; gsub("\"", "", id); name = $0
+        sub(/.*label = "/, "", name); sub(/".*/, "", name); label[id] = name }
+    / -> / { from = $1; to = $3; gsub("\"", "", from); gsub("\"", "", to)
+        if (from != to) { links[from] = links[from] " " to } }
+    END {
+        n = split(core, names, " "); for (i = 1; i <= n; ++i) is_core[names[i]] = 1
+        failed = 0
+        for (id in label) {
+            if (!is_core[label[id]]) continue
+            # Every target the core library reaches, directly or through another.
+            delete seen; stack[1] = id; depth = 1
+            while (depth > 0) {
+                at = stack[depth--]; m = split(links[at], next_ids, " ")
+                for (j = 1; j <= m; ++j) if (!(next_ids[j] in seen)) {
+                    seen[next_ids[j]] = 1; stack[++depth] = next_ids[j] }
+            }
+            for (reached in seen) if (!is_core[label[reached]]) {
+                print label[id] " may not link " label[reached] \
+                    ": the core libraries link only one another"
+                failed = 1 }
+        }
+        exit failed
+    }' "$work/targets.dot"; then
+    status=1
+fi
 exit $status

@@ -15,7 +15,8 @@ CTEST_PARALLEL_LEVEL=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 
 # Every source follows .clang-format; the folders include one another one way only.
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+sources=$(sh scripts/source-files.sh)
+echo "$sources" | xargs clang-format --dry-run --Werror
 sh scripts/check-layering.sh
 
 for preset in release sanitize portable tsan; do

@@ -220,7 +220,8 @@ TEST_F(Fresh, ReportTextOfEachNumber) {
     };
     for (const auto& [number, text] : cases) {
         reset_everything();
-        EXPECT_EQ(test_host_run_to_exit([number] { raise_error_at(number, 0x00ABCDEF); }), 255);
+        EXPECT_EQ(test_host_run_to_exit([number = number] { raise_error_at(number, 0x00ABCDEF); }),
+                  255);
         EXPECT_EQ(test_host_record().output,
                   std::string("\n") + text + " in module MORVEL7  at address 00AB:CDEF\n")
             << "error " << number;

@@ -164,6 +164,12 @@ Options read_options(int argc, char** argv) {
                 show_the_version = true;
                 break;
             case ':':
+                // The BSDs' getopt_long answers so also for an argument given to an option that
+                // takes none.
+                if (optopt != save_screen && optopt != export_json && optopt != runs &&
+                    optopt != warmup) {
+                    refuse(std::string("option '--") + option_name(optopt) + "' takes no argument");
+                }
                 refuse(std::string("option '--") + option_name(optopt) + "' needs " +
                        argument_wanted(optopt));
             default:

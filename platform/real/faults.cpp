@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int trapped_exceptions = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+[[maybe_unused]] constexpr int trapped_exceptions = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 struct FaultState {
     FaultHandler fault_handler = nullptr;  // the program thread's
@@ -63,11 +63,16 @@ void host_install_fault_handlers(FaultHandler handler) {
     sigemptyset(&action.sa_mask);
     faults.fpe_installed = sigaction(SIGFPE, &action, &faults.saved_fpe) == 0;
     feclearexcept(FE_ALL_EXCEPT);
+    // A system with no call that enables them (macOS) traps no floating-point operation.
+#ifdef ZEMBLOR_HAVE_FEENABLEEXCEPT
     feenableexcept(trapped_exceptions);
+#endif
 }
 
 void host_restore_fault_handlers() {
+#ifdef ZEMBLOR_HAVE_FEENABLEEXCEPT
     fedisableexcept(FE_ALL_EXCEPT);
+#endif
     feclearexcept(FE_ALL_EXCEPT);
     if (faults.fpe_installed) sigaction(SIGFPE, &faults.saved_fpe, nullptr);
     faults.fpe_installed = false;

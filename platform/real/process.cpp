@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
+#if defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__DragonFly__)
+#include <pthread_np.h>
+#endif
 
 #include <cerrno>
 #include <condition_variable>
@@ -100,9 +103,22 @@ HostEntry program_entry = nullptr;
 // scripts find the drawing thread by it).
 constexpr char program_thread_name[] = "drawing";
 
+// Each system names a thread in its own words; macOS names only the calling one.
+void name_this_thread(const char* name) {
+#if defined(__APPLE__)
+    pthread_setname_np(name);
+#elif defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__DragonFly__)
+    pthread_set_name_np(pthread_self(), name);
+#elif defined(__NetBSD__)
+    pthread_setname_np(pthread_self(), "%s", const_cast<char*>(name));
+#else
+    pthread_setname_np(pthread_self(), name);
+#endif
+}
+
 void run_program() {
     is_program_thread = true;
-    pthread_setname_np(pthread_self(), program_thread_name);
+    name_this_thread(program_thread_name);
     program_entry();
     host_exit(0);  // an entry that returns ends as the program's orderly end does
 }

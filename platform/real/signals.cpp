@@ -7,7 +7,7 @@
 // hold the end up. SIGTSTP, SIGTTIN and SIGTTOU put the terminal back before the process stops;
 // SIGCONT applies the run's settings again. A signal found ignored at start stays ignored, as the
 // one who started the program asked. (SIGFPE is the program's: faults.cpp.)
-#include <semaphore.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,9 +24,21 @@ constexpr int requested_ends[] = {SIGTERM, SIGHUP, SIGQUIT};
 // The other signals whose default action ends the process, but SIGFPE (the program reports
 // arithmetic faults), SIGINT (the program ignores Ctrl+C) and SIGPIPE (ignored: a closed output
 // is a failed write); the real-time signals are added at start, their numbers are not constants.
-constexpr int other_ends[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGABRT,  SIGSEGV, SIGBUS,
-                              SIGILL,  SIGTRAP, SIGSYS,  SIGXCPU,  SIGXFSZ, SIGVTALRM,
-                              SIGPROF, SIGPWR,  SIGIO,   SIGSTKFLT};
+// SIGIO and SIGPWR end a process by default on Linux only; SIGSTKFLT and SIGEMT exist only on
+// some systems.
+constexpr int other_ends[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGABRT, SIGSEGV, SIGBUS,    SIGILL,
+    SIGTRAP,   SIGSYS,  SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM,
+#if defined(__linux__)
+    SIGIO,     SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 constexpr int stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // How long the main thread has to close the window after a requested end before the watcher
@@ -35,7 +47,9 @@ constexpr long close_allowance_ns = 60'000'000;
 
 struct SignalState {
     std::atomic<int> pending_end{0};
-    sem_t requested{};  // posted by a requested end, for the watcher
+    // A byte written by a requested end, for the watcher. A pipe, as write() may be called in a
+    // signal handler everywhere; unnamed semaphores do not work on macOS.
+    int requested[2] = {-1, -1};
 };
 
 SignalState signals;
@@ -48,7 +62,8 @@ void on_requested_end(int signal_number) {
         signals_end_by(signal_number);
     }
     const int saved_errno = errno;
-    sem_post(&signals.requested);
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(signals.requested[1], &byte, 1);
     errno = saved_errno;
 }
 
@@ -93,7 +108,8 @@ void on_continue(int) {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     for (;;) {
-        while (sem_wait(&signals.requested) != 0) {
+        char byte;
+        while (read(signals.requested[0], &byte, 1) != 1) {
         }
         const int signal_number = signals.pending_end.load();
         if (signal_number == 0) continue;
@@ -124,8 +140,13 @@ void signals_prepare() {
     // Before SDL starts, so that SDL neither turns them into quit requests nor replaces them.
     // (Ctrl+C is the program's to ignore, at its start: host_ignore_ctrl_c.)
     signal(SIGPIPE, SIG_IGN);
-    sem_init(&signals.requested, 0, 0);
-    std::thread(watch_requested_ends).detach();
+    if (pipe(signals.requested) == 0) {
+        for (const int fd : signals.requested)
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        // A handler never waits: where bytes are already waiting, one more tells nothing new.
+        fcntl(signals.requested[1], F_SETFL, O_NONBLOCK);
+        std::thread(watch_requested_ends).detach();
+    }
     sigset_t none;
     sigemptyset(&none);
     sigset_t each_other = none;
@@ -135,8 +156,10 @@ void signals_prepare() {
         catch_signal(signal_number, on_requested_end, each_other);
     for (const int signal_number : other_ends)
         catch_signal(signal_number, on_other_end, none);
+#ifdef SIGRTMIN
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
         catch_signal(signal_number, on_other_end, none);
+#endif
     for (const int signal_number : stops)
         catch_signal(signal_number, on_stop, none);
     catch_signal(SIGCONT, on_continue, none);

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -187,11 +188,14 @@ void host_read_keystroke() {
             poll(nullptr, 0, 20);
             continue;
         }
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (poll(&input, 1, 20) > 0) {
-            if (input.revents & POLLIN) {
-                if (read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) continue;
-            }
+        // select, as poll does not work on terminals on macOS. A terminal that is gone is
+        // readable too: the read then finds nothing or fails.
+        fd_set input;
+        FD_ZERO(&input);
+        FD_SET(STDIN_FILENO, &input);
+        timeval wait{0, 20'000};
+        if (select(STDIN_FILENO + 1, &input, nullptr, nullptr, &wait) > 0) {
+            if (read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) continue;
             break;  // a byte read, or the terminal gone
         }
     }

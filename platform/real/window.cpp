@@ -74,12 +74,17 @@ void set_hints() {
     // the program would wait for ever: only drivers that show something, unless the user chose.
     // Wayland only when a compositor is named: its library complains on the terminal when it
     // has none to look for.
+    // macOS shows windows through Cocoa alone.
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+#if defined(__APPLE__)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "cocoa");
+#else
         const char* name = std::getenv("WAYLAND_DISPLAY");
         const bool wayland =
             std::getenv("WAYLAND_SOCKET") != nullptr ||
             (name != nullptr && (name[0] == '/' || std::getenv("XDG_RUNTIME_DIR")));
         SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
+#endif
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
