@@ -8,10 +8,10 @@
 #  - headers from outside the project: everywhere the C++ standard library's (<cmath>, no C or
 #    system forms such as <math.h>) and the compiler's processor intrinsics (<*intrin.h>,
 #    <arm_neon.h>); anything of the system or another library (POSIX, Win32, SDL) only in
-#    platform/, but for the libraries of a few layers: libpng in app/ (it writes the saved
-#    screen), GoogleTest in tests/, Google Benchmark in bench/, and in tests/host/ whatever it
-#    needs to drive the real program from outside (processes, pseudo-terminals, X servers,
-#    libpng: it stands where a user would);
+#    platform/, but for the libraries of a few layers: libpng and nlohmann-json in app/ (it
+#    writes the saved screen and the JSON record), GoogleTest in tests/, Google Benchmark in
+#    bench/, and in tests/host/ whatever it needs to drive the real program from outside
+#    (processes, pseudo-terminals, X servers, libpng: it stands where a user would);
 #  - the CMake targets form no cycle (cmake --graphviz), and the core libraries (runtime,
 #    display, benchmark) link nothing but one another: no SDL2, no system library.
 # The files are those git tracks, or those found outside a checkout (scripts/source-files.sh).
@@ -89,7 +89,7 @@ done <"$work/edges"
 allowed_outside() {
     case "$1" in
     platform | platform/*) echo "any" ;;
-    app) echo "png.h" ;;
+    app) echo "png.h nlohmann/" ;;
     tests/host) echo "any" ;;
     tests) echo "gtest/ gmock/" ;;
     bench) echo "benchmark/" ;;
