@@ -34,6 +34,7 @@ allowed() {
     app) echo "app/ benchmark/ display/ runtime/ platform/host.h platform/real/command_line.h platform/real/run_settings.h" ;;
     platform/real) echo "platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
     platform/test) echo "platform/test/ platform/host.h platform/local_time.h" ;;
+    platform/windows) echo "platform/windows/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
     *) echo "any" ;;
     esac
 }

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -131,5 +132,5 @@ void host_exit(std::uint8_t status) {
     ask_main_thread(MainThreadRequest::exit, nullptr, status);
     // The main thread ends the process; nothing of the program runs again.
     for (;;)
-        pause();
+        std::this_thread::sleep_for(std::chrono::hours(1));
 }

@@ -36,8 +36,10 @@ const RunSettings& run_settings();
 // ---- window.cpp: the window, on the main thread ----
 
 // Before any thread starts: settles what SDL would otherwise take from the environment, or start
-// a helper process for.
+// a helper process for (window_system.cpp, with a twin for each system).
 void window_prepare();
+// The SDL video drivers to try, in order, when the user named none (window_system.cpp).
+const char* video_drivers();
 
 // Starts SDL's video and opens the window showing `raster`. False, with SDL stopped again and
 // SDL's reason on standard error, when no window can be opened.
