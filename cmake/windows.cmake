@@ -5,6 +5,9 @@
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 add_link_options(-static)
 
+# The program at the top of the installed folder and of the package, as Windows programs are.
+set(CMAKE_INSTALL_BINDIR .)
+
 if(CMAKE_CROSSCOMPILING)
   # The tests run under Wine in a prefix of the build tree's own, made here once, so that the
   # test discovery at build time and the tests run in parallel never race to set it up.

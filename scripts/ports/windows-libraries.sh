@@ -49,4 +49,8 @@ build sdl2 "$cache/source/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF 
 build libpng "$cache/source/libpng" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a
 build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+# Their licences, for the Windows package: the program links them all in.
+mkdir -p "$cache/install/licenses"
+cp "$cache/source/sdl2/LICENSE.txt" "$cache/install/licenses/SDL2.txt"
+cp "$cache/source/libpng/LICENSE" "$cache/install/licenses/libpng.txt"
 touch "$cache/install/complete"
