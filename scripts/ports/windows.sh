@@ -23,9 +23,9 @@ if ! grep -rqs '^\(Types:.*deb-src\|deb-src \)' /etc/apt/sources.list /etc/apt/s
     echo "Adding the source entry of $sources"
     sed 's/^Types:.*/Types: deb-src/' "$sources" |
         $as_root tee /etc/apt/sources.list.d/zemblor-debian-src.sources >/dev/null
-    updated=no
+    need_update=yes
 fi
-if [ -n "$missing" ] || [ "${updated:-}" = no ]; then
+if [ -n "$missing" ] || [ "${need_update:-}" = yes ]; then
     $as_root apt-get -o DPkg::Lock::Timeout=900 update -q
 fi
 if [ -n "$missing" ]; then

@@ -276,13 +276,16 @@ class WindowsHost(unittest.TestCase):
             with self.subTest(probe=probe):
                 run = subprocess.run(["wine", os.path.join(BUILD, "tests", "windows",
                                                            "host_probe.exe"), probe],
-                                     stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                     stdin=subprocess.DEVNULL, capture_output=True,
                                      env=wine_env(), timeout=60)
                 self.assertEqual(run.returncode, 255)
+                # Standard output is a pipe, input not a console: the report's bytes as they
+                # are, and no prompt for a key.
+                output = run.stdout.decode("ascii")
                 found = re.fullmatch(r"function at ([0-9A-F]{8})\n\n" + message +
                                      r" in module MORVEL7  at address ([0-9A-F]{4}):([0-9A-F]{4})\n",
-                                     run.stdout)
-                self.assertIsNotNone(found, run.stdout)
+                                     output)
+                self.assertIsNotNone(found, output)
                 function = int(found[1], 16)
                 at = int(found[2] + found[3], 16)
                 self.assertTrue(function <= at < function + 256, (hex(function), hex(at)))
@@ -328,25 +331,30 @@ class WindowsHost(unittest.TestCase):
         self.assertEqual(len(set(seen)), 1, lines)
         self.assertEqual(sum(line.startswith("Result: ") for line in lines), 2, lines)
 
-    def test_ctrl_c_is_ignored_during_the_run(self):
+    def test_typed_keys_end_the_waits_unechoed_and_ctrl_c_ends_nothing(self):
+        # Ctrl+C is a key like any other during the run, or an event the program ignores: it
+        # never ends the process. (Wine's console on a pseudo-terminal passes it on as neither,
+        # so here it must simply leave the run going.) Each wait then ends with one typed key.
         probe = windows_path("tests", "windows", "host_probe.exe")
         modes = windows_path("tests", "windows", "console_modes.exe")
-        console = Console([modes, f"{probe} waits 2", "echo status %errorlevel%", modes,
+        console = Console([modes, f"{probe} waits 3", "echo status %errorlevel%", modes,
                            "echo all done"], wine_env())
         try:
             self.assertTrue(console.read_until(showing("waiting 1"), 60), console.lines())
             console.type(b"\x03")
-            time.sleep(1)
-            console.type(b"\x03")
             self.assertFalse(console.read_until(showing("status"), 2), console.lines())
-            console.type(b"x")
-            self.assertTrue(console.read_until(showing("waiting 2"), 30), console.lines())
+            for wait in (2, 3):
+                if not any(f"waiting {wait}" in line for line in console.lines()):
+                    console.type(b"x")
+                self.assertTrue(console.read_until(showing(f"waiting {wait}"), 30),
+                                console.lines())
             console.type(b"x")
             self.assertTrue(console.read_until(showing("all done"), 30), console.lines())
         finally:
             console.close()
         lines = console.lines()
         self.assertIn("status 0", lines)
+        self.assertFalse(any("x" in line for line in lines), lines)
         seen = [line for line in lines if line.startswith("modes ")]
         self.assertEqual(seen[0], seen[1], lines)
 
