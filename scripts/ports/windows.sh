@@ -35,4 +35,6 @@ if [ -n "$missing" ]; then
 fi
 
 sh scripts/ports/windows-libraries.sh build/windows-libraries
+# The tests' Wine session outlives them for a while: it ends with the stage, whatever its end.
+trap 'WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true' EXIT
 cmake --workflow --preset windows
