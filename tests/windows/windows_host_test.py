@@ -230,6 +230,32 @@ class XServer:
         return [raw[row * info.bytes_per_line + 1:row * info.bytes_per_line + 4 * w:4]
                 for row in range(h)]
 
+    def ask_to_close(self, window):
+        """Sends the window the close request a window manager sends for its close button."""
+        xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                    ctypes.c_void_p]
+        xlib.XFlush.argtypes = [ctypes.c_void_p]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                        ("padding", ctypes.c_long * 12)]
+
+        display = xlib.XOpenDisplay(self.display.encode())
+        event = ClientMessage(type=33, window=int(window), format=32)  # ClientMessage
+        event.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        xlib.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+        xlib.XFlush(display)
+        xlib.XCloseDisplay(display)
+
     def close(self):
         self.process.terminate()
         self.process.wait()
@@ -358,7 +384,22 @@ class WindowsHost(unittest.TestCase):
         seen = [line for line in lines if line.startswith("modes ")]
         self.assertEqual(seen[0], seen[1], lines)
 
-    def test_window_opens_at_a_whole_factor_and_a_key_ends_the_wait(self):
+    def test_window_closed_during_the_run_ends_it_with_status_1(self):
+        modes = windows_path("tests", "windows", "console_modes.exe")
+        console = Console([modes, f"{windows_path('morvel7.exe')} --print-result",
+                           "echo status %errorlevel%", modes, "echo all done"], wine_env())
+        try:
+            window = SERVER.find_window(30)
+            self.assertIsNotNone(window)
+            SERVER.ask_to_close(window)
+            self.assertTrue(console.read_until(showing("all done"), 30), console.lines())
+        finally:
+            console.close()
+        lines = console.lines()
+        # Nothing printed: the result was never shown.
+        self.assertEqual(lines[1:3], ["status 1", lines[0]], lines)
+
+    def test_window_opens_at_a_whole_factor_letterboxes_and_a_key_ends_the_wait(self):
         server = SERVER
         saved = os.path.join(self.folder, "window.png")
         program = subprocess.Popen(
@@ -381,6 +422,24 @@ class WindowsHost(unittest.TestCase):
                 if shown == previous:
                     break
             self.assertEqual(shown, previous)
+            # Made larger, but not enough for three times: the same picture, centred on black.
+            server.xdotool("windowmove", window, "0", "0")
+            server.xdotool("windowsize", window, "1500", "1100")
+            left, top = (1500 - w) // 2, (1100 - h) // 2
+            letterboxed = None
+            for _ in range(40):
+                time.sleep(0.25)
+                if server.geometry(window) != (0, 0, 1500, 1100):
+                    continue
+                letterboxed = server.screenshot(0, 0, 1500, 1100)
+                if letterboxed[top][left:left + w] == shown[0]:
+                    break
+            self.assertEqual(server.geometry(window), (0, 0, 1500, 1100))
+            self.assertEqual([row[left:left + w] for row in letterboxed[top:top + h]], shown)
+            black = bytes(1500)
+            self.assertTrue(all(row == black for row in letterboxed[:top] + letterboxed[top + h:]))
+            self.assertTrue(all(row[:left] == black[:left] and row[left + w:] == black[left + w:]
+                                for row in letterboxed))
             server.xdotool("key", "--window", window, "space")
             self.assertEqual(wait_for_exit(program, 20), 0)
             output, errors = program.communicate()
