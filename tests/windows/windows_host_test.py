@@ -16,6 +16,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -155,8 +156,9 @@ class Console:
         os.write(self.master, text)
 
     def close(self):
+        # Whatever still runs on the console goes with it.
         if self.process.poll() is None:
-            self.process.kill()
+            os.killpg(self.process.pid, signal.SIGKILL)
         self.process.wait()
         os.close(self.master)
         os.unlink(self.batch)
@@ -170,15 +172,16 @@ def showing(text):
 
 class XServer:
     def __init__(self):
-        self.number = 70 + os.getpid() % 200
+        # The server picks a display number no other server has, and tells it on the pipe.
+        read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", f":{self.number}", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.display = f":{self.number}"
-        deadline = time.monotonic() + 10
-        while not os.path.exists(f"/tmp/.X11-unix/X{self.number}"):
-            assert time.monotonic() < deadline, "Xvfb did not start"
-            time.sleep(0.05)
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1200x24", "-nolisten",
+             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=[write_end])
+        os.close(write_end)
+        with os.fdopen(read_end) as told:
+            number = told.readline().strip()
+        assert number, "Xvfb did not start"
+        self.display = f":{number}"
 
     def xdotool(self, *arguments):
         return subprocess.run(["xdotool", *arguments], env=dict(os.environ, DISPLAY=self.display),
