@@ -1,34 +1,41 @@
 // The PNG is written with libpng: a 1-bit greyscale image takes the raster's rows as they stand
-// (8 pixels a byte, the leftmost in the top bit, 1 white).
+// (8 pixels a byte, the leftmost in the top bit, 1 white), into memory.
 #include "app/screen_png.h"
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
+#include <utility>
 
 #include "display/raster_layout.h"
 
 namespace {
 
-struct PngFault {
+struct PngOutput {
+    std::vector<std::uint8_t> bytes;
     char message[160] = "";
 };
 
 [[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
-    auto* fault = static_cast<PngFault*>(png_get_error_ptr(png));
-    std::snprintf(fault->message, sizeof fault->message, "%s", message);
+    auto* output = static_cast<PngOutput*>(png_get_error_ptr(png));
+    std::snprintf(output->message, sizeof output->message, "%s", message);
     png_longjmp(png, 1);
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// Nothing with a destructor lives here: libpng leaves through longjmp on a fault.
-bool encode(std::FILE* file, const std::uint8_t* raster, PngFault& fault) {
+void on_png_write(png_structp png, png_bytep data, png_size_t size) {
+    auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+    output->bytes.insert(output->bytes.end(), data, data + size);
+}
+
+void on_png_flush(png_structp) {}
+
+// Nothing with a destructor is made here: libpng leaves through longjmp on a fault.
+bool encode(const std::uint8_t* raster, PngOutput& output) {
     png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &fault, on_png_error, on_png_warning);
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, on_png_error, on_png_warning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -39,7 +46,7 @@ bool encode(std::FILE* file, const std::uint8_t* raster, PngFault& fault) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &output, on_png_write, on_png_flush);
     png_set_IHDR(png, info, screen_width, screen_height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -52,20 +59,13 @@ bool encode(std::FILE* file, const std::uint8_t* raster, PngFault& fault) {
 
 }  // namespace
 
-bool save_screen_png(const char* path, const std::uint8_t* raster, std::string& reason) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        reason = std::strerror(errno);
-        return false;
+std::vector<std::uint8_t> encode_screen_png(const std::uint8_t* raster, std::string& reason) {
+    PngOutput output;
+    // The whole image (about 40 kB) is made before the file is touched.
+    output.bytes.reserve(64 * 1024);
+    if (!encode(raster, output)) {
+        reason = output.message[0] != '\0' ? output.message : "cannot make the image";
+        return {};
     }
-    PngFault fault;
-    errno = 0;
-    bool written = encode(file, raster, fault);
-    // A failed write shows as libpng's own message; the system's reason says more.
-    if (!written) reason = errno != 0 ? std::strerror(errno) : fault.message;
-    if (std::fclose(file) != 0 && written) {
-        reason = std::strerror(errno);
-        written = false;
-    }
-    return written;
+    return std::move(output.bytes);
 }

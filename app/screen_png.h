@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Writes `raster` (the layout of display/raster_layout.h) to `path`. False, with the reason in
-// `reason`, when the file cannot be written.
-bool save_screen_png(const char* path, const std::uint8_t* raster, std::string& reason);
+// `raster` (the layout of display/raster_layout.h) as the bytes of a PNG file; empty, with the
+// reason in `reason`, when it cannot be made.
+std::vector<std::uint8_t> encode_screen_png(const std::uint8_t* raster, std::string& reason);

@@ -96,3 +96,7 @@ void BenchmarkRun() {
     wait_for_key();
     end_program();
 }
+
+void reset_benchmark_state() {
+    run = BenchmarkState{};
+}

@@ -7,3 +7,7 @@ inline constexpr int result_row = 4;
 
 // The whole run; it ends the program and does not return.
 [[noreturn]] void BenchmarkRun();
+
+// Puts the run's variables back to zero, as before the first run (between repeated runs in one
+// process).
+void reset_benchmark_state();

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "runtime/arithmetic_faults.h"
 #include "runtime/program.h"
 
 namespace {
@@ -165,7 +166,9 @@ void wait_for_key() {
     host_wait_for_key(state.key_wait_active);
 }
 
-void end_program() {
+[[gnu::noinline]] void end_program() {
+    // A fault no service found and no trap reported is reported here at the latest.
+    check_float_exceptions(__builtin_return_address(0));
     state.error_number = 0;
     run_end_sequence();
 }
@@ -205,4 +208,9 @@ void reset_program_state() {
     // needs no destruction.
     static_assert(std::is_trivially_destructible_v<ProgramState>);
     std::construct_at(&state);
+}
+
+void reset_key_wait() {
+    state.key_wait_active.store(false);
+    state.close_is_key.store(false);
 }

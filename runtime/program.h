@@ -50,3 +50,8 @@ void register_screen_restore(ScreenRestore restore);
 
 // Puts the program state back as it is at process start (for tests and the full-run harness).
 void reset_program_state();
+
+// Between repeated runs in one process, whose frame (start and end) is made once: puts back
+// what the final wait of the run before set, whose key was never awaited. No key wait is
+// pending, and closing the window abandons the next run again.
+void reset_key_wait();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runtime/arithmetic_faults.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
 
@@ -33,6 +34,8 @@ long double floor_value(long double x) {
 }
 
 std::int16_t round_to_int(double x) {
+    // A fault that made x is reported before x is looked at, where no trap reported it.
+    check_float_exceptions(__builtin_return_address(0));
     if (std::isnan(x)) RAISE_AT_CALLER(error_overflow);
     // Outside this open window the rounded value is out of range whatever the fraction.
     if (!(x > -32769.0 && x < 32768.0)) RAISE_AT_CALLER(error_overflow);
@@ -46,6 +49,7 @@ std::int16_t round_to_int(double x) {
 }
 
 Comparison compare_values(double a, double b) {
+    check_float_exceptions(__builtin_return_address(0));
     if (std::isnan(a) || std::isnan(b)) RAISE_AT_CALLER(error_overflow);
     if (a < b) return Comparison::less;
     if (a > b) return Comparison::greater;

@@ -31,7 +31,7 @@ allowed() {
     display) echo "display/ runtime/ platform/host.h" ;;
     benchmark) echo "benchmark/ display/ runtime/" ;;
     platform) echo "platform/" ;;
-    app) echo "app/ benchmark/ display/ runtime/ platform/host.h platform/real/command_line.h platform/real/run_settings.h" ;;
+    app) echo "app/ benchmark/ display/ runtime/ platform/host.h platform/real/command_line.h platform/real/run_settings.h platform/real/output_file.h platform/real/clock_stamps.h platform/real/system_info.h" ;;
     platform/real) echo "platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
     platform/test) echo "platform/test/ platform/host.h platform/local_time.h" ;;
     platform/windows) echo "platform/windows/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;

@@ -2,11 +2,13 @@
 // report with its place, the key prompt on the console, the start-up version check, and the key
 // watcher with the key wait.
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/arithmetic_faults.h"
 #include "tests/screen_text.h"
 #include "tests/test_support.h"
 
@@ -311,6 +313,80 @@ TEST_F(Fresh, FailingServicePlacesTheErrorAtItsCaller) {
         EXPECT_GT(place_value(place), start) << place;
         EXPECT_LT(place_value(place), start + 4096) << place;
     }
+}
+
+// Faults that no trap reports, where the program looks for them itself: each function makes one
+// and passes the value on, as the program's arithmetic does.
+namespace {
+
+volatile int int_zero = 0;
+volatile int int_one = 1;
+volatile int int_sink = 0;
+volatile double zero = 0.0;
+volatile double one = 1.0;
+volatile double largest = 1.0e308;
+volatile double sink = 0.0;
+
+[[gnu::noinline]] void divide_ints() {
+    int_sink = int_one / int_zero;
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void divide_then_compare() {
+    compare_values(one / zero, 0.0);
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void invalid_then_round() {
+    round_to_int(zero / zero);
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void overflow_then_compare() {
+    compare_values(largest * largest, 0.0);
+    NOT_A_TAIL_CALL;
+}
+[[gnu::noinline]] void divide_then_end() {
+    sink = one / zero;
+    end_program();
+}
+// The infinity of the division makes an invalid operation: the division is the fault reported.
+[[gnu::noinline]] void divide_and_invalid_then_compare() {
+    sink = one / zero;
+    compare_values(sink - sink, 0.0);
+    NOT_A_TAIL_CALL;
+}
+
+}  // namespace
+
+TEST_F(Fresh, UntrappedFaultIsReportedInTheFunctionThatMadeIt) {
+    if (!program_checks_faults) {
+        GTEST_SKIP() << "this processor traps the faults at their instruction (the real host's "
+                        "fault test); the program looks for none";
+    }
+    const struct {
+        const char* name;
+        void (*fault)();
+        std::uint16_t number;
+    } cases[] = {
+        {"integer division", divide_ints, 11},
+        {"division, then a comparison", divide_then_compare, 11},
+        {"invalid operation, then a rounding", invalid_then_round, 6},
+        {"overflow, then a comparison", overflow_then_compare, 6},
+        {"division, then the end", divide_then_end, 11},
+        {"division and invalid operation", divide_and_invalid_then_compare, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = run_failing(c.fault);
+        EXPECT_EQ(output.rfind("\n" + error_line(c.number) + " in module", 0), 0u) << output;
+        const std::string place = place_of(output);
+        ASSERT_NE(place, "") << output;
+        const std::uint32_t start = host_code_offset(reinterpret_cast<const void*>(c.fault));
+        EXPECT_GT(place_value(place), start) << place;
+        EXPECT_LT(place_value(place), start + 4096) << place;
+    }
+    // A flag raised before the start is none of the run's.
+    reset_everything();
+    std::feraiseexcept(FE_DIVBYZERO);
+    EXPECT_EQ(run_program([] {}), 0) << test_host_record().output;
 }
 
 TEST_F(Fresh, DisplayThatCannotShowTheModeLeavesTheReportOnTheTextScreen) {

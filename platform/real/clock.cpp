@@ -1,9 +1,13 @@
-// Clock and system: host_read_clock (the local time of day) and host_os_version.
+// Clock and system: host_read_clock (the local time of day, each reading stamped on the
+// monotonic clock) and host_os_version.
 #include "platform/host.h"
 #include "platform/local_time.h"
+#include "platform/real/clock_stamps.h"
 
 ClockReading host_read_clock() {
-    return local_time_of_day();
+    const ClockReading reading = local_time_of_day();
+    clock_stamp_reading();
+    return reading;
 }
 
 // This host offers every service the program asks for, so it passes the program's version

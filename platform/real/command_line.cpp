@@ -1,12 +1,15 @@
-// The options, read with getopt_long (long options only; a unique prefix of one is taken for
-// it), and the texts of --help and --version.
+// The options, read with getopt_long (a unique prefix of a long option is taken for it; -h and
+// -V are the only short ones), and the texts of --help and --version.
 #include "platform/real/command_line.h"
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/real/output_file.h"
 
 namespace {
 
@@ -16,29 +19,55 @@ constexpr char usage[] =
     "took as \"Result:\". With no option it opens a window and, once the result is shown, waits\n"
     "for a key.\n"
     "\n"
-    "      --headless          draw the screen in memory, with no window; keys come from the\n"
-    "                          terminal, and without one on standard input nothing waits\n"
+    "      --headless          draw the screen in memory, with no window; print the result\n"
+    "                          and end without waiting\n"
     "      --no-wait           end once the result is shown (a window shows it for a second)\n"
     "      --print-result      at the end, print the result line on standard output\n"
+    "      --print-elapsed     print the result lines, each followed by the monotonic time\n"
+    "                          of the same interval: \"Elapsed: 0.724512 s\"\n"
+    "      --runs=N            the whole run N times in one window, the result of each\n"
+    "                          printed and a \"Summary:\" line after them (default 1)\n"
+    "      --warmup=N          N runs first that are drawn and not counted (default 0)\n"
+    "      --export-json=FILE  at the end, write a JSON record of the runs and the machine to\n"
+    "                          FILE (- for standard output)\n"
     "      --save-screen=FILE  at the end, write the final screen to FILE as a 1-bit PNG\n"
-    "      --help              show this help and end\n"
-    "      --version           show the version and end\n"
+    "  -h, --help              show this help and end\n"
+    "  -V, --version           show the version and end\n"
     "\n"
-    "The result is printed and the screen saved only when the run ends with its result.\n"
-    "Exit status: 0 after the run; 1 when the window was closed before the result, the display\n"
-    "was lost or the screen could not be saved; 2 for a command line it cannot take; 255 after\n"
-    "a run-time error (\"Illegal function call ...\" when no window can be opened).\n";
+    "The results are printed and the files written only when the runs end with their result;\n"
+    "the key wait follows the last run only.\n"
+    "Exit status: 0 after the runs; 1 when the window was closed before the result, the display\n"
+    "was lost or a file or standard output could not be written; 2 for a command line it cannot\n"
+    "take; 255 after a run-time error (\"Illegal function call ...\" when no window can be\n"
+    "opened).\n"
+    "\n"
+    "Report bugs to <zemblor@invalid>.\n";
 
 constexpr char version[] = "morvel7 (Zemblor) " ZEMBLOR_VERSION "\n";
 
 // Above every character, so that a short option's code is never taken for one of these.
-enum Option : int { headless = 256, no_wait, print_result, save_screen, help, show_version };
+enum Option : int {
+    headless = 256,
+    no_wait,
+    print_result,
+    print_elapsed,
+    save_screen,
+    export_json,
+    runs,
+    warmup,
+    help,
+    show_version,
+};
 
 constexpr option long_options[] = {
     {"headless", no_argument, nullptr, headless},
     {"no-wait", no_argument, nullptr, no_wait},
     {"print-result", no_argument, nullptr, print_result},
+    {"print-elapsed", no_argument, nullptr, print_elapsed},
     {"save-screen", required_argument, nullptr, save_screen},
+    {"export-json", required_argument, nullptr, export_json},
+    {"runs", required_argument, nullptr, runs},
+    {"warmup", required_argument, nullptr, warmup},
     {"help", no_argument, nullptr, help},
     {"version", no_argument, nullptr, show_version},
     {nullptr, 0, nullptr, 0},
@@ -52,8 +81,34 @@ const char* option_name(int code) {
 }
 
 [[noreturn]] void refuse(const std::string& fault) {
-    std::fprintf(stderr, "morvel7: %s\n%s", fault.c_str(), usage);
+    std::fprintf(stderr, "morvel7: %s\nTry 'morvel7 --help' for more information.\n",
+                 fault.c_str());
     std::exit(2);
+}
+
+// What an option needs as its argument, in the fault that names it.
+const char* argument_wanted(int code) {
+    return code == runs || code == warmup ? "a number" : "a file name";
+}
+
+// A count of runs: decimal digits alone, from `least` to most_runs.
+int count_of(const char* name, const char* text, int least) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    const bool digits_only = text[0] >= '0' && text[0] <= '9' && *end == '\0';
+    if (!digits_only || errno != 0 || value < least || value > most_runs) {
+        refuse(std::string("option '--") + name + "' takes a whole number from " +
+               std::to_string(least) + " to " + std::to_string(most_runs) + ", not '" + text + "'");
+    }
+    return int(value);
+}
+
+// The text of --help or --version, checked: a full disk is an error. (A closed pipe ends the
+// process by SIGPIPE, as it does any program that writes to one.)
+[[noreturn]] void show(const char* text) {
+    write_standard_output(text, std::char_traits<char>::length(text));
+    std::exit(finish_standard_output() ? 0 : 1);
 }
 
 // The option as it stood on the command line, without an argument joined to it by '='.
@@ -71,7 +126,7 @@ Options read_options(int argc, char** argv) {
     opterr = 0;  // the faults are named here, in the program's own words
     int code;
     // The leading ':' tells a missing argument (':') from an unknown option ('?').
-    while ((code = getopt_long(argc, argv, ":", long_options, nullptr)) != -1) {
+    while ((code = getopt_long(argc, argv, ":hV", long_options, nullptr)) != -1) {
         switch (code) {
             case headless:
                 options.headless = true;
@@ -82,18 +137,35 @@ Options read_options(int argc, char** argv) {
             case print_result:
                 options.print_result = true;
                 break;
+            case print_elapsed:
+                options.print_elapsed = true;
+                break;
             case save_screen:
                 if (optarg[0] == '\0') refuse("option '--save-screen' needs a file name");
                 options.save_screen = optarg;
                 break;
+            case export_json:
+                if (optarg[0] == '\0') refuse("option '--export-json' needs a file name");
+                options.export_json = optarg;
+                break;
+            case runs:
+                options.runs = count_of("runs", optarg, 1);
+                options.runs_given = true;
+                break;
+            case warmup:
+                options.warmup = count_of("warmup", optarg, 0);
+                break;
+            case 'h':
             case help:
                 show_help = true;
                 break;
+            case 'V':
             case show_version:
                 show_the_version = true;
                 break;
             case ':':
-                refuse(std::string("option '--") + option_name(optopt) + "' needs a file name");
+                refuse(std::string("option '--") + option_name(optopt) + "' needs " +
+                       argument_wanted(optopt));
             default:
                 if (optopt >= headless) {
                     refuse(std::string("option '--") + option_name(optopt) + "' takes no argument");
@@ -103,9 +175,13 @@ Options read_options(int argc, char** argv) {
         }
     }
     if (optind < argc) refuse(std::string("unexpected argument '") + argv[optind] + "'");
-    if (show_help || show_the_version) {
-        std::fputs(show_help ? usage : version, stdout);
-        std::exit(0);
+    if (show_help || show_the_version) show(show_help ? usage : version);
+    // Headless there is nothing to look at: the result is printed and nothing waits.
+    if (options.headless) {
+        options.print_result = true;
+        options.no_wait = true;
     }
+    options.argument_count = argc - 1;
+    options.arguments = argv + 1;
     return options;
 }

@@ -3,14 +3,24 @@
 // ever. Only the executable's top includes this; the program never sees the options.
 #pragma once
 
+inline constexpr int most_runs = 1000000;  // of --runs and of --warmup
+
 struct Options {
     bool headless = false;              // no window: the screen is drawn in memory only
     bool no_wait = false;               // no key wait once the result is shown
-    bool print_result = false;          // the result line on standard output at the end
+    bool print_result = false;          // the result lines on standard output at the end
+    bool print_elapsed = false;         // an "Elapsed:" line after each result line
     const char* save_screen = nullptr;  // where the final screen goes as a PNG, or nowhere
+    const char* export_json = nullptr;  // where the JSON record goes ("-": standard output)
+    int runs = 1;                       // the runs counted, each the whole run
+    int warmup = 0;                     // the runs drawn before them and not counted
+    bool runs_given = false;            // --runs was on the command line: a summary follows
+    int argument_count = 0;             // the arguments as given, for the record
+    char** arguments = nullptr;
 };
 
-// Reads the command line. --help and --version end the process here with status 0; a command
-// line it cannot take ends it with status 2, after one line naming the fault and the usage on
-// standard error. Either way nothing has been opened or drawn.
+// Reads the command line. --help and --version end the process here with status 0 (1 when
+// standard output cannot take the text); a command line it cannot take ends it with status 2,
+// after one line naming the fault and a hint at --help on standard error. Either way nothing has
+// been opened or drawn.
 Options read_options(int argc, char** argv);

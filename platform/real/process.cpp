@@ -99,6 +99,7 @@ bool on_program_thread() {
 }
 
 void host_run(HostEntry entry) {
+    terminal_hold_closed_streams();
     window_prepare();
     signals_prepare();
     // Xlib ends the process with exit() when it loses its display: put the terminal back then.

@@ -32,6 +32,8 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 // ---- run_settings.cpp ----
 
 const RunSettings& run_settings();
+// Whether the run in progress is the process's last (host_begin_run).
+bool run_is_last();
 
 // ---- window.cpp: the window, on the main thread ----
 
@@ -85,6 +87,9 @@ void terminal_suspend();
 void terminal_resume();
 // Looks for keys newly typed into the terminal and reports each through keyboard_terminal_key.
 void terminal_poll_keys();
+// Before any thread starts: a standard stream closed at start keeps its place, so that nothing
+// opened later receives what was meant for it.
+void terminal_hold_closed_streams();
 
 // ---- signals.cpp: the signals that end or stop the process ----
 

@@ -23,3 +23,11 @@ struct RunSettings {
 
 // Before host_run; the settings hold for the whole process.
 void host_set_run_settings(const RunSettings& settings);
+
+// Repeated runs in one process. Before each run the executable says whether it is the last; the
+// final key wait of a run that is not is handed back instead: host_wait_for_key throws
+// RunHandedBack on the program thread, with the screen, the terminal and the program's frame as
+// the run left them, for the executable to set the run's state back and run again. Every run is
+// the last unless said otherwise.
+struct RunHandedBack {};
+void host_begin_run(bool last);

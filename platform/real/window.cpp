@@ -16,6 +16,7 @@
 
 #include "display/raster_layout.h"
 #include "platform/real/real_host.h"
+#include "platform/real/system_info.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ bool create_window() {
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (screen.window == nullptr) return false;
     SDL_SetWindowMinimumSize(screen.window, screen_width, screen_height);
+    system_info_note_window(SDL_GetCurrentVideoDriver(), factor);
     screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (screen.renderer == nullptr) screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
     if (screen.renderer == nullptr) return false;

@@ -1,6 +1,7 @@
 // The test host: host.h in memory. See test_host.h for what a test can set and observe.
 #include "platform/test/test_host.h"
 
+#include <cfenv>
 #include <deque>
 
 #include "platform/local_time.h"
@@ -240,6 +241,8 @@ void host_record_text_screen() {
 
 void host_install_fault_handlers(FaultHandler handler) {
     log_call("install_fault_handlers");
+    // As on the real host, a run starts with no floating-point exception raised.
+    std::feclearexcept(FE_ALL_EXCEPT);
     host.fault_handler = handler;
     host.record.fault_handlers_installed = true;
 }

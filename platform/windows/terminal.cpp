@@ -170,3 +170,8 @@ void host_sound_bell() {
     DWORD written = 0;
     WriteFile(terminal.bell, "\a", 1, &written, nullptr);
 }
+
+void terminal_hold_closed_streams() {
+    // Windows gives no handle opened later a standard stream's place: a stream closed at start
+    // stays closed, and writes to it fail.
+}

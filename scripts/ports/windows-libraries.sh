@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the libraries the Windows program and its tests link, which Debian has no MinGW packages
-# of: SDL2, libpng and GoogleTest, from Debian's own source packages, with the MinGW toolchain,
-# as static libraries (nothing to copy beside the programs). zlib comes from libz-mingw-w64-dev.
+# of: SDL2, libpng, GoogleTest and nlohmann-json (its headers alone), from Debian's own source
+# packages, with the MinGW toolchain, as static libraries (nothing to copy beside the programs).
+# zlib comes from libz-mingw-w64-dev.
 # Usage: windows-libraries.sh FOLDER. The libraries go to FOLDER/install; a folder that holds
 # them already is used as it is.
 set -e
@@ -28,9 +29,11 @@ fetch() {
 }
 fetch libsdl2
 fetch libpng1.6
+fetch nlohmann-json3
 # Unpacked with Debian's patches applied, as Debian builds them.
 dpkg-source --no-check -x libsdl2_*.dsc sdl2 >/dev/null
 dpkg-source --no-check -x libpng1.6_*.dsc libpng >/dev/null
+dpkg-source --no-check -x nlohmann-json3_*.dsc nlohmann-json >/dev/null
 
 build() {
     name=$1
@@ -49,6 +52,7 @@ build sdl2 "$cache/source/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF 
 build libpng "$cache/source/libpng" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a
 build googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+build nlohmann-json "$cache/source/nlohmann-json" -DJSON_BuildTests=OFF
 # Their licences, for the Windows package: the program links them all in.
 mkdir -p "$cache/install/licenses"
 cp "$cache/source/sdl2/LICENSE.txt" "$cache/install/licenses/SDL2.txt"

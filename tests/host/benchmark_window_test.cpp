@@ -60,10 +60,15 @@ TEST(Benchmark, TheWindowEndsWithTheTestHostsScreenAndShiftEndsTheWait) {
     EXPECT_TRUE(*shown == expected) << "the window does not show the test host's final raster";
 
     // The result is on the screen a moment before the wait begins, and a key pressed before the
-    // wait does not end it: on a loaded machine that moment can be long enough to matter.
-    sleep_ms(300);
-    ASSERT_TRUE(xdotool_key(x.server, "shift"));
-    ASSERT_TRUE(wait_for_end(child, 20));
+    // wait does not end it: on a loaded machine that moment has no bound. So Shift goes down
+    // again every 300 ms until the program ends; only Shift is ever pressed now.
+    bool ended = false;
+    for (int attempt = 0; attempt < 60 && !ended; ++attempt) {
+        sleep_ms(300);
+        ASSERT_TRUE(xdotool_key(x.server, "shift"));
+        ended = wait_for_end(child, 0.3);
+    }
+    ASSERT_TRUE(ended || wait_for_end(child, 5));
     EXPECT_EQ(exit_status(child), 0);
     EXPECT_EQ(child.errors, "");
     EXPECT_TRUE(settings_as_found(child));

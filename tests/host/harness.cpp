@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <thread>
 
 #include "display/display_inspection.h"
@@ -131,6 +132,25 @@ void run_as_job(Job job, int report) {
     _exit(WEXITSTATUS(status));
 }
 
+// A program of the build, which runs through the emulator when there is one.
+bool built_here(const std::string& path) {
+    return path == ZEMBLOR_PROGRAM || path == ZEMBLOR_PROBE || path == ZEMBLOR_FINAL_RASTER;
+}
+
+// QEMU's user mode reports a core-dumping signal that ends its program on standard error, as
+// its own last line, before it ends by that signal itself. Only that line, and only for that
+// signal, is taken away: whatever the program wrote stays.
+void drop_emulator_report(Child& child) {
+    if (emulator().empty() || !WIFSIGNALED(child.wait_status)) return;
+    static const std::regex line(
+        "qemu: uncaught target signal ([0-9]+) \\([^)\n]*\\) - core dumped\n$");
+    std::smatch found;
+    if (std::regex_search(child.errors, found, line) &&
+        std::stoi(found[1]) == WTERMSIG(child.wait_status)) {
+        child.errors.erase(std::size_t(found.position(0)));
+    }
+}
+
 void reap(Child& child, int options) {
     if (child.ended || child.pid < 0) return;
     int status = 0;
@@ -191,6 +211,8 @@ Child launch(const Launch& launch) {
     int report[2] = {-1, -1};  // the program's process id, under a job setup
     if (launch.job != Job::none && pipe2(report, O_CLOEXEC) != 0) return child;
     std::vector<std::string> args = launch.argv;
+    if (!args.empty() && built_here(args[0]))
+        args.insert(args.begin(), emulator().begin(), emulator().end());
     std::vector<std::string> env = environment_for(launch.display);
     std::vector<char*> arg_pointers = pointers(args);
     std::vector<char*> env_pointers = pointers(env);
@@ -272,6 +294,7 @@ bool wait_for_end(Child& child, double seconds) {
     const double drain_deadline = now_seconds() + 2;
     while ((child.out >= 0 || child.err >= 0) && now_seconds() < drain_deadline)
         pump(child, 20);
+    drop_emulator_report(child);
     return true;
 }
 
@@ -543,7 +566,11 @@ std::optional<std::vector<std::uint8_t>> shown_raster(const Image& image, int le
 
 std::vector<std::uint8_t> test_host_final_raster() {
     std::vector<std::uint8_t> raster;
-    FILE* tool = popen(ZEMBLOR_FINAL_RASTER, "r");
+    std::string command;
+    for (const std::string& word : emulator())
+        command += word + " ";
+    command += ZEMBLOR_FINAL_RASTER;
+    FILE* tool = popen(command.c_str(), "r");
     if (tool == nullptr) return raster;
     std::uint8_t buffer[4096];
     std::size_t n;
@@ -566,4 +593,20 @@ std::string program_path() {
 }
 std::string probe_path() {
     return ZEMBLOR_PROBE;
+}
+
+const std::vector<std::string>& emulator() {
+    // The build gives the emulator's words separated by spaces.
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> found;
+        const std::string_view list = ZEMBLOR_EMULATOR;
+        std::size_t from = 0;
+        while (from < list.size()) {
+            const std::size_t end = std::min(list.find(' ', from), list.size());
+            if (end > from) found.emplace_back(list.substr(from, end - from));
+            from = end + 1;
+        }
+        return found;
+    }();
+    return words;
 }

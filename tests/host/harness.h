@@ -161,3 +161,7 @@ void blank_row_4(std::vector<std::uint8_t>& raster);
 
 std::string program_path();  // morvel7
 std::string probe_path();    // host_probe
+
+// The emulator that runs the build's programs when they are cross-built (QEMU's user mode, for
+// one), empty when they run natively. launch() starts a program of the build through it.
+const std::vector<std::string>& emulator();

@@ -53,7 +53,12 @@ TEST(HelperProcesses, NoneStartedWithoutASessionBus) {
         << "needs dbus-x11 (scripts/setup-debian.sh)";
     // The run's orphaned descendants come to this process, where they can be seen (even once
     // ended, until reaped), instead of to init.
-    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+    if (!subreaper && !emulator().empty()) {
+        GTEST_SKIP() << "the emulator refuses PR_SET_CHILD_SUBREAPER (QEMU's user mode does): "
+                        "orphaned helpers would go to init, out of sight";
+    }
+    ASSERT_TRUE(subreaper);
     ScopedXServer x(1600, 1200);
     ASSERT_FALSE(x.server.display.empty()) << "Xvfb did not start";
     // The harness leaves DBUS_SESSION_BUS_ADDRESS unset.

@@ -15,6 +15,7 @@
 #include "display/display_inspection.h"
 #include "display/raster.h"
 #include "platform/host.h"
+#include "runtime/numeric.h"
 #include "runtime/program.h"
 
 namespace {
@@ -106,17 +107,23 @@ volatile double one = 1.0;
 volatile double largest = DBL_MAX;
 volatile double sink = 0.0;
 
+// The floating-point ones pass what they made to a service, as the program's arithmetic does:
+// where no trap reports the fault at its instruction, that service finds it. The empty
+// statement after the call keeps the service's return in the function.
 [[gnu::noinline]] void divide_ints() {
     sink = int_one / int_zero;
 }
 [[gnu::noinline]] void divide_by_zero() {
-    sink = one / zero;
+    compare_values(one / zero, sink);
+    asm volatile("" ::: "memory");
 }
 [[gnu::noinline]] void invalid_operation() {
-    sink = zero / zero;
+    compare_values(zero / zero, sink);
+    asm volatile("" ::: "memory");
 }
 [[gnu::noinline]] void overflow() {
-    sink = largest * largest;
+    compare_values(largest * largest, sink);
+    asm volatile("" ::: "memory");
 }
 
 template <void (*fault)()>

@@ -36,6 +36,9 @@ TEST(NoDisplay, FailedReportLeavesTheStatus) {
     finish(child);
 }
 
+// The place lies in the function that faulted on every processor: on x86-64 it is the faulting
+// instruction (the traps); where the processor traps none (arm64) it is the compiler's check of
+// the divisor, or the call of the service that found the floating-point flag.
 TEST(Faults, BecomeRunTimeErrorsNamingTheFaultingFunction) {
     const struct {
         const char* probe;

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,19 +38,19 @@ Child start(const std::vector<std::string>& options) {
     return launch({.argv = argv});
 }
 
-Ended wait_out(Child& child) {
+Ended wait_out(Child& child, double seconds = run_seconds) {
     Ended ended;
-    if (wait_for_end(child, run_seconds)) ended.status = exit_status(child);
+    if (wait_for_end(child, seconds)) ended.status = exit_status(child);
     ended.output = child.output;
     ended.errors = child.errors;
     finish(child);
     return ended;
 }
 
-// Runs the program to its end with no display.
-Ended run(const std::vector<std::string>& options) {
+// Runs the program to its end with no display; `runs` whole runs are allowed for.
+Ended run(const std::vector<std::string>& options, int runs = 1) {
     Child child = start(options);
-    return wait_out(child);
+    return wait_out(child, runs * run_seconds);
 }
 
 // The number in a result line as --print-result gives it, or nullopt if the line is not one.
@@ -104,29 +110,60 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
     EXPECT_EQ(help.status, 0);
     ASSERT_TRUE(help.output.starts_with("Usage: morvel7 [OPTION]...\n")) << help.output;
     for (const char* option :
-         {"--headless", "--no-wait", "--print-result", "--save-screen=FILE", "--version"}) {
+         {"--headless", "--no-wait", "--print-result", "--print-elapsed", "--runs=N", "--warmup=N",
+          "--export-json=FILE", "--save-screen=FILE", "-h, --help", "-V, --version"}) {
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     }
+    EXPECT_TRUE(help.output.ends_with("\nReport bugs to <zemblor@invalid>.\n")) << help.output;
     EXPECT_EQ(help.errors, "");
-    const std::string& usage = help.output;
+    const std::string hint = "Try 'morvel7 --help' for more information.\n";
+    const std::string version = "morvel7 (Zemblor) " ZEMBLOR_VERSION "\n";
 
-    // Every fault is named in one line, the usage follows, and nothing is opened or drawn: with
-    // no display, standard output would otherwise hold the report of the failed mode switch.
+    // Every fault is named in one line and a hint follows; nothing is opened or drawn: with no
+    // display, standard output would otherwise hold the report of the failed mode switch.
     const struct {
         std::vector<std::string> options;
         int status;
         std::string output;
         std::string errors;
     } cases[] = {
-        {{"--version"}, 0, "morvel7 (Zemblor) " ZEMBLOR_VERSION "\n", ""},
-        {{"--bogus"}, 2, "", "morvel7: unrecognised option '--bogus'\n" + usage},
-        {{"-x"}, 2, "", "morvel7: unrecognised option '-x'\n" + usage},
-        {{"--headless", "extra"}, 2, "", "morvel7: unexpected argument 'extra'\n" + usage},
-        {{"--save-screen"}, 2, "", "morvel7: option '--save-screen' needs a file name\n" + usage},
-        {{"--save-screen="}, 2, "", "morvel7: option '--save-screen' needs a file name\n" + usage},
-        {{"--no-wait=1"}, 2, "", "morvel7: option '--no-wait' takes no argument\n" + usage},
+        {{"--version"}, 0, version, ""},
+        {{"-V"}, 0, version, ""},
+        {{"-h"}, 0, help.output, ""},
+        {{"--bogus"}, 2, "", "morvel7: unrecognised option '--bogus'\n" + hint},
+        {{"-x"}, 2, "", "morvel7: unrecognised option '-x'\n" + hint},
+        {{"--headless", "extra"}, 2, "", "morvel7: unexpected argument 'extra'\n" + hint},
+        {{"--save-screen"}, 2, "", "morvel7: option '--save-screen' needs a file name\n" + hint},
+        {{"--save-screen="}, 2, "", "morvel7: option '--save-screen' needs a file name\n" + hint},
+        {{"--export-json="}, 2, "", "morvel7: option '--export-json' needs a file name\n" + hint},
+        {{"--no-wait=1"}, 2, "", "morvel7: option '--no-wait' takes no argument\n" + hint},
+        {{"--print-elapsed=1"},
+         2,
+         "",
+         "morvel7: option '--print-elapsed' takes no argument\n" + hint},
+        {{"--runs"}, 2, "", "morvel7: option '--runs' needs a number\n" + hint},
+        {{"--runs=0"},
+         2,
+         "",
+         "morvel7: option '--runs' takes a whole number from 1 to 1000000, not '0'\n" + hint},
+        {{"--runs=x"},
+         2,
+         "",
+         "morvel7: option '--runs' takes a whole number from 1 to 1000000, not 'x'\n" + hint},
+        {{"--runs=1000001"},
+         2,
+         "",
+         "morvel7: option '--runs' takes a whole number from 1 to 1000000, not '1000001'\n" + hint},
+        {{"--warmup=-1"},
+         2,
+         "",
+         "morvel7: option '--warmup' takes a whole number from 0 to 1000000, not '-1'\n" + hint},
+        {{"--warmup", "+1"},
+         2,
+         "",
+         "morvel7: option '--warmup' takes a whole number from 0 to 1000000, not '+1'\n" + hint},
         // A fault wins over --help, wherever it stands.
-        {{"--help", "--bogus"}, 2, "", "morvel7: unrecognised option '--bogus'\n" + usage},
+        {{"--help", "--bogus"}, 2, "", "morvel7: unrecognised option '--bogus'\n" + hint},
     };
     for (const auto& line : cases) {
         SCOPED_TRACE(line.options.front() + (line.options.size() > 1 ? " ..." : ""));
@@ -134,6 +171,16 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
         EXPECT_EQ(ended.status, line.status);
         EXPECT_EQ(ended.output, line.output);
         EXPECT_EQ(ended.errors, line.errors);
+    }
+
+    // The texts are checked to their close: a full disk is an error, not a silent end.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        Child child = launch(
+            {.argv = {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", program_path(), option}});
+        const Ended ended = wait_out(child);
+        EXPECT_EQ(ended.status, 1);
+        EXPECT_EQ(ended.errors, "morvel7: write error: No space left on device\n");
     }
 }
 
@@ -160,14 +207,103 @@ TEST(Headless, WithoutADisplayPrintsTheResultAndSavesTheTestHostsScreen) {
     EXPECT_TRUE(*saved == expected) << "the saved screen is not the test host's final raster";
 }
 
-TEST(Headless, AnUnwritableScreenFileEndsWithStatus1AfterTheResult) {
-    const Ended ended = run({"--headless", "--no-wait", "--print-result", "--save-screen",
-                             "/nonexistent-directory/screen.png"});
-    EXPECT_EQ(ended.status, 1);
-    EXPECT_TRUE(result_of(ended.output).has_value()) << ended.output;
-    EXPECT_EQ(ended.errors,
-              "morvel7: cannot save the screen to /nonexistent-directory/screen.png: No such file "
-              "or directory\n");
+TEST(Headless, AnUnwritableFileEndsWithStatus1AfterTheResult) {
+    const struct {
+        const char* option;
+        std::string errors;
+    } cases[] = {
+        {"--save-screen=/nonexistent-directory/screen.png",
+         "morvel7: cannot save the screen to /nonexistent-directory/screen.png: No such file or "
+         "directory\n"},
+        {"--export-json=/nonexistent-directory/runs.json",
+         "morvel7: cannot write the JSON record to /nonexistent-directory/runs.json: No such file "
+         "or directory\n"},
+    };
+    for (const auto& line : cases) {
+        SCOPED_TRACE(line.option);
+        const Ended ended = run({"--headless", line.option});
+        EXPECT_EQ(ended.status, 1);
+        EXPECT_TRUE(result_of(ended.output).has_value()) << ended.output;
+        EXPECT_EQ(ended.errors, line.errors);
+    }
+}
+
+// A figure as the summary line gives it: "name=S".
+double figure_in(const std::string& line, const std::string& name) {
+    const auto at = line.find(" " + name + "=");
+    return at == std::string::npos ? -1 : std::strtod(line.c_str() + at + name.size() + 2, nullptr);
+}
+
+TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
+    const Ended ended =
+        run({"--headless", "--runs=3", "--warmup=1", "--print-elapsed", "--export-json=-"});
+    ASSERT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_EQ(ended.errors, "");
+    // The lines first, then the document.
+    const auto document_at = ended.output.find("\n{");
+    ASSERT_NE(document_at, std::string::npos) << ended.output;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at <= document_at; at = end + 1) {
+        end = ended.output.find('\n', at);
+        lines.push_back(ended.output.substr(at, end - at));
+    }
+    const auto record = nlohmann::json::parse(ended.output.substr(document_at + 1));
+
+    ASSERT_EQ(lines.size(), 7u) << ended.output;  // a result and its elapsed time, three times
+    ASSERT_EQ(record["runs"].size(), 3u);
+    std::vector<double> results;
+    for (std::size_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE("run " + std::to_string(n + 1));
+        const auto& run = record["runs"][n];
+        const auto result = result_of(lines[2 * n] + "\n");
+        ASSERT_TRUE(result.has_value()) << lines[2 * n];
+        results.push_back(*result);
+        EXPECT_EQ(run["result_text"], lines[2 * n]);
+        EXPECT_EQ(run["result_seconds"], *result);
+        const double elapsed = run["elapsed_seconds"];
+        EXPECT_NEAR(elapsed, *result, 0.03);
+        char elapsed_line[64];
+        std::snprintf(elapsed_line, sizeof elapsed_line, "Elapsed: %.6f s", elapsed);
+        EXPECT_EQ(lines[2 * n + 1], elapsed_line);
+        EXPECT_DOUBLE_EQ(double(run["circles_per_second"]), 2e6 / elapsed);
+    }
+
+    // The summary line and the record's summary, both from the three results.
+    const std::string& summary = lines[6];
+    ASSERT_TRUE(summary.starts_with("Summary: runs=3 median=")) << summary;
+    std::sort(results.begin(), results.end());
+    const double mean = (results[0] + results[1] + results[2]) / 3;
+    double squares = 0;
+    for (const double result : results)
+        squares += (result - mean) * (result - mean);
+    const auto& figures = record["summary"]["result_seconds"];
+    for (const auto& [name, value] : {std::pair{"median", results[1]},
+                                      {"mean", mean},
+                                      {"stddev", std::sqrt(squares / 2)},
+                                      {"min", results[0]},
+                                      {"max", results[2]}}) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(figure_in(summary, name), value, 1e-12);
+        EXPECT_NEAR(double(figures[name]), value, 1e-12);
+    }
+    EXPECT_EQ(record["summary"]["runs"], 3);
+
+    EXPECT_EQ(record["program"], "morvel7");
+    EXPECT_EQ(record["version"], ZEMBLOR_VERSION);
+    EXPECT_EQ(record["options"]["runs"], 3);
+    EXPECT_EQ(record["options"]["warmup"], 1);
+    EXPECT_EQ(record["arguments"].size(), 5u);
+    const auto& system = record["system"];
+    for (const char* field : {"cpu_model", "os", "kernel", "machine", "compiler", "build_type",
+                              "sdl_compiled", "sdl_linked", "start_time_utc"}) {
+        EXPECT_TRUE(system[field].is_string()) << field;
+    }
+    EXPECT_GE(system["logical_cpus"], 1);
+    EXPECT_GE(system["usable_cpus"], 1);
+    EXPECT_LE(system["usable_cpus"], system["logical_cpus"]);
+    EXPECT_EQ(system["os"], "Linux");
+    EXPECT_EQ(system["video_driver"], "headless");
+    EXPECT_TRUE(system["window_scale"].is_null());
 }
 
 TEST(Headless, WithoutATerminalEndsWithoutAKey) {
@@ -176,23 +312,12 @@ TEST(Headless, WithoutATerminalEndsWithoutAKey) {
     EXPECT_TRUE(result_of(ended.output).has_value()) << ended.output;
 }
 
-TEST(Headless, OnATerminalWaitsForAKeyTypedThere) {
-    // A run takes about two seconds, so at four it should be waiting; keys go in until one
-    // comes after the result.
-    Child child = launch(
-        {.argv = {program_path(), "--headless", "--print-result"}, .input = Stream::terminal});
-    pump(child, 4000);
-    EXPECT_TRUE(running(child)) << "ended without a key";
-    const double deadline = now_seconds() + run_seconds;
-    while (running(child) && now_seconds() < deadline) {
-        type_into(child, "k");
-        pump(child, 200);
-    }
-    ASSERT_TRUE(wait_for_end(child, 10));
+TEST(Headless, OnATerminalPrintsTheResultAndEndsWithoutAKey) {
+    // With nothing to look at, --headless alone prints the result and does not wait.
+    Child child = launch({.argv = {program_path(), "--headless"}, .input = Stream::terminal});
+    ASSERT_TRUE(wait_for_end(child, run_seconds)) << "still waiting";
     EXPECT_EQ(exit_status(child), 0);
-    // The terminal, its settings put back, echoes the keys typed after the end.
-    const std::string first_line = child.output.substr(0, child.output.find('\n') + 1);
-    EXPECT_TRUE(result_of(first_line).has_value()) << child.output;
+    EXPECT_TRUE(result_of(child.output).has_value()) << child.output;
     EXPECT_TRUE(settings_as_found(child));
     finish(child);
 }
@@ -226,5 +351,44 @@ TEST(Window, PrintsTheResultItShowedSavesItsScreenAndEndsWithoutAKey) {
     const auto saved = png_raster(file);
     ASSERT_TRUE(shown.has_value() && saved.has_value());
     EXPECT_TRUE(*saved == *shown) << "the saved screen is not the one the window showed";
+    finish(child);
+}
+
+TEST(Window, RepeatedRunsKeepOneWindowAndPrintEachResult) {
+    ScopedXServer x(1024, 768);  // the window opens at factor 1
+    ASSERT_FALSE(x.server.display.empty());
+    Child child = launch({.argv = {program_path(), "--runs=2", "--no-wait", "--print-result"},
+                          .display = x.server.display});
+    const unsigned long window = find_window(x.server, 30);
+    ASSERT_NE(window, 0u) << child.output << child.errors;
+
+    // A window closed and opened again between the runs would be another window.
+    std::set<unsigned long> windows{window};
+    std::string last_shown;
+    const double deadline = now_seconds() + 2 * run_seconds;
+    while (running(child) && now_seconds() < deadline) {
+        if (const unsigned long seen = find_window(x.server, 0)) windows.insert(seen);
+        if (const auto image = screenshot(x.server, window)) {
+            const auto raster = shown_raster(*image, 0, 0, 1);
+            const std::string row = raster ? row_text(raster->data(), 4) : "";
+            if (row.starts_with("Result:")) last_shown = row;
+        }
+        pump(child, 50);
+    }
+    ASSERT_TRUE(wait_for_end(child, 20)) << "still waiting";
+    EXPECT_EQ(exit_status(child), 0);
+    EXPECT_EQ(windows.size(), 1u);
+    EXPECT_EQ(child.errors, "");
+
+    // Two result lines, the second the one the window showed last, then the summary.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = child.output.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+        lines.push_back(child.output.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 3u) << child.output;
+    EXPECT_TRUE(result_of(lines[0] + "\n").has_value()) << lines[0];
+    EXPECT_EQ(lines[1], last_shown);
+    EXPECT_TRUE(lines[2].starts_with("Summary: runs=2 median=")) << lines[2];
     finish(child);
 }

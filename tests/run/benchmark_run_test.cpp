@@ -1,9 +1,11 @@
 // The whole benchmark run on the test host. This executable is linked with draw_circle wrapped
 // (-Wl,--wrap), so every circle the run asks for is recorded on its way to the real drawing.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "app/next_run.h"
 #include "benchmark/benchmark_run.h"
 #include "runtime/number_text.h"
 #include "tests/screen_text.h"
@@ -123,6 +125,54 @@ TEST(BenchmarkRun, TwoRunsLeaveTheSameScreen) {
     ASSERT_EQ(run_benchmark(at_45296_14, at_45333_32), 0);
     const std::vector<std::uint8_t> second(display_raster(), display_raster() + raster_bytes);
     EXPECT_TRUE(first == second);
+}
+
+// Two runs in one frame, as the executable repeats them: the first run's final wait has no key
+// and comes back (the test host throws where the real one hands the wait back), and the run's
+// state is set back before the second.
+std::uint64_t first_run_hash = 0;
+std::string first_run_row_4;
+std::size_t first_run_circles = 0;
+int close_between_runs = -1;  // the status a close of the window ends with once set back
+
+void two_runs() {
+    try {
+        BenchmarkRun();
+    } catch (const TestHostStuck&) {
+    }
+    first_run_hash = raster_hash(display_raster());
+    first_run_row_4 = row_text(display_raster(), 4);
+    first_run_circles = calls.size();
+    calls.clear();
+    set_back_for_next_run();
+    // The wait left behind is gone: a close abandons the next run, as before the first.
+    close_between_runs =
+        test_host_run_to_exit([] { test_host_window_event(WindowEvent::close_request); });
+    test_host_script_wait_keys({scan_left_shift});
+    BenchmarkRun();
+}
+
+TEST(BenchmarkRun, ARunSetBackInTheSameFrameIsTheFirstOverAgain) {
+    reset_everything();
+    calls.clear();
+    calls.reserve(2'000'000);
+    test_host_queue_clock({at_45296_14, at_45333_32, at_45296_14, at_45333_32});
+    ASSERT_EQ(test_host_run_to_exit([] { program_start(two_runs); }), 0);
+    EXPECT_EQ(first_run_circles, 2'000'000u);
+    EXPECT_EQ(first_run_row_4, "Result:  37.1796875");
+    EXPECT_EQ(first_run_hash, 0x7555698137310683ull);
+    EXPECT_EQ(close_between_runs, 1);
+    // The second run draws the same colours from a generator set back to its start.
+    ASSERT_EQ(calls.size(), 2'000'000u);
+    const std::vector<std::int16_t> colours = expected_colours();
+    for (std::size_t n = 0; n < calls.size(); ++n)
+        ASSERT_EQ(calls[n].colour, colours[n]) << "circle " << n;
+    EXPECT_EQ(row_text(display_raster(), 4), "Result:  37.1796875");
+    EXPECT_EQ(raster_hash(display_raster()), 0x7555698137310683ull);
+    // The frame is made once: the text screen recorded at the start, given back at the end.
+    const auto& host_calls = test_host_record().calls;
+    EXPECT_EQ(std::count(host_calls.begin(), host_calls.end(), "record_text_screen"), 1);
+    EXPECT_EQ(std::count(host_calls.begin(), host_calls.end(), "leave_graphics"), 1);
 }
 
 TEST(BenchmarkRun, AcrossMidnightTheResultIsNegative) {

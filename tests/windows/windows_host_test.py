@@ -321,17 +321,17 @@ class WindowsHost(unittest.TestCase):
 
     def test_console_modes_are_put_back_after_each_end(self):
         # Each end in turn on one console; the modes printed between them must never change.
-        # The fault's report asks for a key, and the run without --no-wait waits for one.
+        # The fault's report asks for a key.
         modes = windows_path("tests", "windows", "console_modes.exe")
         program = windows_path("morvel7.exe")
         probe = windows_path("tests", "windows", "host_probe.exe")
         console = Console([
             modes,
-            f"{program} --headless --no-wait --print-result", "echo status %errorlevel%", modes,
+            f"{program} --headless", "echo status %errorlevel%", modes,
             f"{probe} divide_by_zero", "echo status %errorlevel%", modes,
-            f"{program} --headless --print-result", "echo status %errorlevel%", modes,
+            f"{program} --no-wait --print-result", "echo status %errorlevel%", modes,
             f"{program} --no-such-option", "echo status %errorlevel%", modes,
-            f"{program} --headless --no-wait --save-screen=Z:\\no\\such\\folder\\final.png",
+            f"{program} --headless --save-screen=Z:\\no\\such\\folder\\final.png",
             "echo status %errorlevel%", modes,
             "echo all done",
         ], wine_env())
@@ -339,16 +339,7 @@ class WindowsHost(unittest.TestCase):
             self.assertTrue(console.read_until(showing("Press any key to return to system"), 90),
                             console.lines())
             console.type(b"x")
-            self.assertTrue(console.read_until(
-                lambda lines: sum(line.startswith("status ") for line in lines) == 2, 30),
-                console.lines())
-            # The third run is under way: a key once it has surely begun its wait ends it.
-            for _ in range(60):
-                console.type(b" ")
-                if console.read_until(lambda lines: sum(line.startswith("status ")
-                                                        for line in lines) >= 3, 0.5):
-                    break
-            self.assertTrue(console.read_until(showing("all done"), 60), console.lines())
+            self.assertTrue(console.read_until(showing("all done"), 90), console.lines())
         finally:
             console.close()
         lines = console.lines()
@@ -358,7 +349,8 @@ class WindowsHost(unittest.TestCase):
         seen = [line for line in lines if line.startswith("modes ")]
         self.assertEqual(len(seen), 6, lines)
         self.assertEqual(len(set(seen)), 1, lines)
-        self.assertEqual(sum(line.startswith("Result: ") for line in lines), 2, lines)
+        # The result after each run that showed it, the one whose screen could not be saved too.
+        self.assertEqual(sum(line.startswith("Result: ") for line in lines), 3, lines)
 
     def test_typed_keys_end_the_waits_unechoed_and_ctrl_c_ends_nothing(self):
         # Ctrl+C is a key like any other during the run, or an event the program ignores: it

@@ -1,0 +1,26 @@
+// The runs the command line asked for: the warm-up runs, then the counted ones, each the whole
+// run, one after the other in the program's one frame and one window, and what each counted run
+// left: its result line as the screen showed it and the monotonic time of the same interval.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunRecord {
+    std::string result_text;  // row 4 as shown: "Result:  .7890625"
+    double result_seconds;    // the number in it
+    double elapsed_seconds;   // between the monotonic stamps of the run's two clock readings
+};
+
+// Before the program starts.
+void plan_runs(int warmup, int counted);
+
+// The program module's entry: every run in turn. The last one ends the program as a single run
+// does, with the final key wait.
+[[noreturn]] void run_all();
+
+// At the end, once the last run has shown its result: records it as the runs before it were.
+void record_last_run();
+
+// The counted runs recorded so far, in order.
+const std::vector<RunRecord>& counted_runs();

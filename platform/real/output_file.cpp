@@ -1,0 +1,159 @@
+// Output files: write_output_file, write_standard_output and finish_standard_output. The process
+// writes these only at its end, so from the first of them on a file-size limit makes a write fail
+// with EFBIG, reported like any other failure, instead of ending the process by SIGXFSZ.
+#include "platform/real/output_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct OutputState {
+    int stdout_errno = 0;  // the first failure of standard output, 0 while none
+};
+
+OutputState output;
+
+void ignore_file_size_limit() {
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+// 0, or the errno of the failure.
+int write_all(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        if (written == 0) return EIO;
+        bytes += written;
+        size -= std::size_t(written);
+    }
+    return 0;
+}
+
+int close_checked(int fd) {
+    // Linux releases the descriptor even when close fails, EINTR included: never again.
+    return close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+
+std::string reason_of(int error) {
+    return std::strerror(error);
+}
+
+int write_directly(const char* path, const void* data, std::size_t size) {
+    // A FIFO without a reader blocks the open; the user can end the process by Ctrl+C then.
+    const int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno;
+    const int written = write_all(fd, data, size);
+    const int closed = close_checked(fd);
+    return written != 0 ? written : closed;
+}
+
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file beside `path`, or -1. Its mode is that of a file newly created there (the umask
+// applies), or the old file's when one is replaced.
+int create_beside(const std::string& path, std::string& temporary) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+int replace_file(const std::string& path, const struct stat* old, const void* data,
+                 std::size_t size) {
+    std::string temporary;
+    const int fd = create_beside(path, temporary);
+    if (fd < 0) return errno;
+    int error = 0;
+    if (old != nullptr) {
+        // Best effort, as a file edited in place would keep them: only the owner may give it
+        // away.
+        [[maybe_unused]] const int owned = fchown(fd, old->st_uid, old->st_gid);
+        if (fchmod(fd, old->st_mode & 07777) != 0) error = errno;
+    }
+    if (error == 0) error = write_all(fd, data, size);
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    const int closed = close_checked(fd);
+    if (error == 0) error = closed;
+    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        return error;
+    }
+    // The new name is on disk too once the folder is.
+    const int folder = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return 0;
+}
+
+// The regular file a symbolic link leads to, replaced as itself; but the names of the process's
+// own streams (/dev/stdout, /proc/self/fd/1) stay the streams they are, written directly.
+bool resolve_link(const char* path, std::string& target) {
+    if (std::strncmp(path, "/dev/", 5) == 0 || std::strncmp(path, "/proc/", 6) == 0) return false;
+    char* resolved = realpath(path, nullptr);
+    if (resolved == nullptr) return false;
+    target = resolved;
+    std::free(resolved);
+    return true;
+}
+
+}  // namespace
+
+std::string write_output_file(const char* path, const void* data, std::size_t size) {
+    ignore_file_size_limit();
+    struct stat found {};
+    int error = 0;
+    if (lstat(path, &found) != 0) {
+        error = errno == ENOENT ? replace_file(path, nullptr, data, size) : errno;
+    } else if (S_ISREG(found.st_mode)) {
+        error = replace_file(path, &found, data, size);
+    } else if (std::string target; S_ISLNK(found.st_mode) && resolve_link(path, target) &&
+                                   stat(target.c_str(), &found) == 0 && S_ISREG(found.st_mode)) {
+        error = replace_file(target, &found, data, size);
+    } else {
+        error = write_directly(path, data, size);
+    }
+    return error == 0 ? std::string() : reason_of(error);
+}
+
+void write_standard_output(const void* data, std::size_t size) {
+    ignore_file_size_limit();
+    // Through the stream, so that it stays in order with whatever else was written to it.
+    if (std::fwrite(data, 1, size, stdout) != size && output.stdout_errno == 0) {
+        output.stdout_errno = errno != 0 ? errno : EIO;
+    }
+}
+
+bool finish_standard_output() {
+    ignore_file_size_limit();
+    int error = output.stdout_errno;
+    errno = 0;
+    if (std::fflush(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (std::ferror(stdout) && error == 0) error = EIO;
+    // Close too: a file system may report a failed write only there.
+    errno = 0;
+    if (std::fclose(stdout) != 0 && error == 0 && errno != EBADF) error = errno != 0 ? errno : EIO;
+    if (error == 0) return true;
+    const std::string line = "morvel7: write error: " + reason_of(error) + "\n";
+    [[maybe_unused]] const int written = write_all(STDERR_FILENO, line.data(), line.size());
+    return false;
+}

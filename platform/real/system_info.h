@@ -1,0 +1,28 @@
+// The machine a run was made on, as the executable's record names it: the processor, the
+// operating system, the SDL library and the window. Read by the executable's top at the end; the
+// window notes what it opened with.
+#pragma once
+
+#include <string>
+
+struct SystemInfo {
+    std::string cpu_model;     // as the system names it; empty where it does not say
+    int logical_cpus;          // the processors the system has online
+    int usable_cpus;           // those this process may run on
+    std::string os;            // the system's name, e.g. "Linux"
+    std::string os_release;    // the distribution's name where it gives one, else empty
+    std::string kernel;        // the kernel's release
+    std::string machine;       // the processor architecture, e.g. "x86_64"
+    std::string sdl_compiled;  // the SDL version built against, "2.26.5"
+    std::string sdl_linked;    // the SDL version in use
+    std::string video_driver;  // SDL's video driver of the window; empty if none opened
+    int window_scale;          // the window's whole factor when it opened; 0 if none opened
+};
+
+SystemInfo system_info();
+
+// The time now in UTC, as ISO 8601 to the second: "2026-12-24T20:41:07Z".
+std::string utc_time_now();
+
+// The window as it opened: SDL's driver name and its whole scale factor (window.cpp).
+void system_info_note_window(const char* video_driver, int scale);
