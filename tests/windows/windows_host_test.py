@@ -11,6 +11,7 @@ window runs on an Xvfb server of the test's own; xdotool finds it and types into
 Usage: windows_host_test.py BUILD_DIR SOURCE_DIR [TEST_NAME...]
 """
 import ctypes
+import json
 import os
 import pty
 import re
@@ -280,15 +281,30 @@ class WindowsHost(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def test_headless_screen_is_the_linux_one_but_for_the_result(self):
+    def test_headless_files_replace_the_old_and_the_screen_is_the_linux_one_but_for_the_result(self):
+        # The files replace what was there; the record names the machine as Windows.
         saved = os.path.join(self.folder, "final.png")
+        record = os.path.join(self.folder, "record.json")
+        for name in (saved, record):
+            with open(name, "w") as file:
+                file.write("old")
         run = subprocess.run(["wine", os.path.join(BUILD, "morvel7.exe"), "--headless",
-                              "--no-wait", "--print-result", f"--save-screen={saved}"],
+                              "--no-wait", "--print-result", f"--save-screen={saved}",
+                              f"--export-json={record}"],
                              stdin=subprocess.DEVNULL, capture_output=True, env=wine_env(),
                              timeout=120)
         self.assertEqual(run.returncode, 0, run.stderr)
         # Standard output is a pipe, a text stream: the line ends as text lines do on Windows.
         self.assertRegex(run.stdout, rb"^Result: +-?[0-9.]+\r\n$")
+        self.assertEqual(sorted(os.listdir(self.folder)), ["final.png", "record.json"])
+        with open(record) as file:
+            written = json.load(file)
+        self.assertEqual(written["runs"][0]["result_text"], run.stdout.decode().strip())
+        system = written["system"]
+        self.assertEqual((system["os"], system["machine"]), ("Windows", "x86_64"))
+        self.assertRegex(system["kernel"], r"^\d+\.\d+\.\d+$")
+        self.assertGreaterEqual(system["logical_cpus"], system["usable_cpus"])
+        self.assertGreater(system["usable_cpus"], 0)
         windows, width, height = read_png(saved)
         self.assertEqual((width, height), (WIDTH, HEIGHT))
         linux, linux_width, _ = read_png(os.path.join(SOURCE, "docs", "final-screen.png"))
