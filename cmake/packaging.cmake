@@ -13,4 +13,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/morvel7)
+if(WIN32)
+  include(cmake/windows-package.cmake)
+endif()
 include(CPack)

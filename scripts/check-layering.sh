@@ -72,6 +72,7 @@ allowed() {
     app) echo "app/ benchmark/ display/ runtime/ platform/host.h platform/real/command_line.h platform/real/run_settings.h platform/real/output_file.h platform/real/clock_stamps.h platform/real/system_info.h" ;;
     platform/real) echo "platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
     platform/test) echo "platform/test/ platform/host.h platform/local_time.h" ;;
+    platform/windows) echo "platform/windows/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
     *) echo "any" ;;
     esac
 }

@@ -3,14 +3,13 @@
 // video on the main thread), polls the terminal for typed keys and carries out every end of the
 // process. The program thread hands the window's opening and closing and the process's exit to the
 // main thread through one mailbox and waits for the answer.
-#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 #if defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__DragonFly__)
 #include <pthread_np.h>
 #endif
 
-#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -83,20 +82,6 @@ void serve_request(int wait_ms) {
     mailbox.changed.notify_all();
 }
 
-// A standard stream closed at start keeps its number taken by a descriptor that can be neither
-// read nor written, so that no file or connection opened later takes it and receives what was
-// meant for the stream: writes to it fail as they would on the closed stream.
-void hold_closed_streams() {
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-        if (held >= 0 && held != fd) {
-            dup2(held, fd);
-            close(held);
-        }
-    }
-}
-
 HostEntry program_entry = nullptr;
 
 // The program thread's name, as tools that list a process's threads show it (the benchmark
@@ -130,7 +115,7 @@ bool on_program_thread() {
 }
 
 void host_run(HostEntry entry) {
-    hold_closed_streams();
+    terminal_hold_closed_streams();
     window_prepare();
     signals_prepare();
     // Xlib ends the process with exit() when it loses its display: put the terminal back then.
@@ -164,5 +149,5 @@ void host_exit(std::uint8_t status) {
     ask_main_thread(MainThreadRequest::exit, nullptr, status);
     // The main thread ends the process; nothing of the program runs again.
     for (;;)
-        pause();
+        std::this_thread::sleep_for(std::chrono::hours(1));
 }

@@ -38,8 +38,10 @@ bool run_is_last();
 // ---- window.cpp: the window, on the main thread ----
 
 // Before any thread starts: settles what SDL would otherwise take from the environment, or start
-// a helper process for.
+// a helper process for (window_system.cpp, with a twin for each system).
 void window_prepare();
+// The SDL video drivers to try, in order, when the user named none (window_system.cpp).
+const char* video_drivers();
 
 // Starts SDL's video and opens the window showing `raster`. False, with SDL stopped again and
 // SDL's reason on standard error, when no window can be opened.
@@ -85,6 +87,9 @@ void terminal_suspend();
 void terminal_resume();
 // Looks for keys newly typed into the terminal and reports each through keyboard_terminal_key.
 void terminal_poll_keys();
+// Before any thread starts: a standard stream closed at start keeps its place, so that nothing
+// opened later receives what was meant for it.
+void terminal_hold_closed_streams();
 
 // ---- signals.cpp: the signals that end or stop the process ----
 

@@ -215,3 +215,17 @@ void host_sound_bell() {
     if (terminal.bell_fd < 0) return;
     [[maybe_unused]] const ssize_t written = write(terminal.bell_fd, "\a", 1);
 }
+
+// A standard stream closed at start keeps its number taken by a descriptor that can be neither
+// read nor written, so that no file or connection opened later takes it and receives what was
+// meant for the stream: writes to it fail as they would on the closed stream.
+void terminal_hold_closed_streams() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}

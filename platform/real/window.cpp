@@ -72,20 +72,8 @@ void destroy_window() {
 void set_hints() {
     // With no display SDL would fall back to an invisible window of its offscreen driver and
     // the program would wait for ever: only drivers that show something, unless the user chose.
-    // Wayland only when a compositor is named: its library complains on the terminal when it
-    // has none to look for.
-    // macOS shows windows through Cocoa alone.
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-#if defined(__APPLE__)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "cocoa");
-#else
-        const char* name = std::getenv("WAYLAND_DISPLAY");
-        const bool wayland =
-            std::getenv("WAYLAND_SOCKET") != nullptr ||
-            (name != nullptr && (name[0] == '/' || std::getenv("XDG_RUNTIME_DIR")));
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,kmsdrm" : "x11,kmsdrm");
-#endif
-    }
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -223,14 +211,6 @@ void report_no_window() {
 }
 
 }  // namespace
-
-void window_prepare() {
-    // SDL asks the session's message bus for input methods and the screen saver. Where the
-    // session has none, the bus library would start one (and leave it behind when the process
-    // ends): an address of a kind it does not know makes the request fail at once, and SDL then
-    // goes without. Before any thread starts, as the environment is not safe to change later.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-}
 
 bool window_open(const std::uint8_t* raster) {
     if (screen.open) return true;

@@ -1,3 +1,40 @@
 #!/bin/sh
-echo "the windows stage is not written yet" >&2
-exit 1
+# The Windows stage: morvel7.exe and its tests cross-built with MinGW-w64 and run under Wine
+# (the window tests on Xvfb). Installs what is missing first, builds the libraries Debian has no
+# MinGW packages of into build/windows-libraries (reused when present), then runs the workflow
+# preset `windows` in build/windows.
+set -e
+cd "$(dirname "$0")/../.."
+as_root=""
+[ "$(id -u)" -eq 0 ] || as_root="sudo"
+
+packages="g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev googletest dpkg-dev cmake
+make python3 xvfb xauth xdotool"
+missing=""
+for package in $packages; do
+    if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+# apt-get source needs a source entry for the archive the machine installs from.
+sources=/etc/apt/sources.list.d/debian.sources
+if ! grep -rqs '^\(Types:.*deb-src\|deb-src \)' /etc/apt/sources.list /etc/apt/sources.list.d/ &&
+    [ -f "$sources" ]; then
+    echo "Adding the source entry of $sources"
+    sed 's/^Types:.*/Types: deb-src/' "$sources" |
+        $as_root tee /etc/apt/sources.list.d/zemblor-debian-src.sources >/dev/null
+    need_update=yes
+fi
+if [ -n "$missing" ] || [ "${need_update:-}" = yes ]; then
+    $as_root apt-get -o DPkg::Lock::Timeout=900 update -q
+fi
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get -o DPkg::Lock::Timeout=900 install -y -q \
+        --no-install-recommends $missing
+fi
+
+sh scripts/ports/windows-libraries.sh build/windows-libraries
+# The tests' Wine session outlives them for a while: it ends with the stage, whatever its end.
+trap 'WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true' EXIT
+cmake --workflow --preset windows

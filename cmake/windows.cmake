@@ -1,0 +1,24 @@
+# The Windows build, cross-compiled with MinGW-w64 and run here under Wine.
+
+# Static libraries only, the C++ runtime's included, so that neither the program nor the tests
+# need a DLL beside them.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+add_link_options(-static)
+
+# The program at the top of the installed folder and of the package, as Windows programs are.
+set(CMAKE_INSTALL_BINDIR .)
+
+if(CMAKE_CROSSCOMPILING)
+  # The tests run under Wine in a prefix of the build tree's own, made here once, so that the
+  # test discovery at build time and the tests run in parallel never race to set it up.
+  set(ZEMBLOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${ZEMBLOR_WINE_PREFIX} WINEDEBUG=-all wine)
+  if(NOT EXISTS ${ZEMBLOR_WINE_PREFIX}/system.reg)
+    message(STATUS "Setting up the Wine prefix ${ZEMBLOR_WINE_PREFIX}")
+    execute_process(COMMAND env WINEPREFIX=${ZEMBLOR_WINE_PREFIX} WINEDEBUG=-all wineboot -i
+                    RESULT_VARIABLE wineboot_status OUTPUT_QUIET ERROR_QUIET)
+    if(NOT wineboot_status EQUAL 0)
+      message(FATAL_ERROR "wineboot could not set up ${ZEMBLOR_WINE_PREFIX}")
+    endif()
+  endif()
+endif()

@@ -1,0 +1,112 @@
+// Output files on Windows: write_output_file, write_standard_output and finish_standard_output.
+// A file is replaced as on POSIX: written to a new file in its folder, flushed to disk, and moved
+// over the old one only once complete; a device (NUL, CON) or a pipe is written directly.
+#include "platform/real/output_file.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct OutputState {
+    int stdout_errno = 0;  // the first failure of standard output, 0 while none
+};
+
+OutputState output;
+
+// The system's words for an error, without the line end it comes with.
+std::string reason_of(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == ' ' || reason.back() == '.')) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+// 0, or the error of the failure.
+DWORD write_all(HANDLE file, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const DWORD chunk = size > 1u << 30 ? 1u << 30 : DWORD(size);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, chunk, &written, nullptr)) return GetLastError();
+        if (written == 0) return ERROR_WRITE_FAULT;
+        bytes += written;
+        size -= written;
+    }
+    return 0;
+}
+
+DWORD replace_file(const std::string& path, const void* data, std::size_t size) {
+    std::string temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary =
+            path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+        file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    DWORD error = write_all(file, data, size);
+    if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+    if (!CloseHandle(file) && error == 0) error = GetLastError();
+    if (error == 0 && !MoveFileExA(temporary.c_str(), path.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
+    }
+    if (error != 0) DeleteFileA(temporary.c_str());
+    return error;
+}
+
+}  // namespace
+
+std::string write_output_file(const char* path, const void* data, std::size_t size) {
+    // What the name stands for now: nothing yet, a file on disk, or a device or pipe.
+    const HANDLE found = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = 0;
+    if (found == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) error = replace_file(path, data, size);
+    } else if (GetFileType(found) != FILE_TYPE_DISK) {
+        error = write_all(found, data, size);
+        if (!CloseHandle(found) && error == 0) error = GetLastError();
+    } else {
+        CloseHandle(found);
+        error = replace_file(path, data, size);
+    }
+    return error == 0 ? std::string() : reason_of(error);
+}
+
+void write_standard_output(const void* data, std::size_t size) {
+    // Through the stream, so that it stays in order with whatever else was written to it.
+    if (std::fwrite(data, 1, size, stdout) != size && output.stdout_errno == 0) {
+        output.stdout_errno = errno != 0 ? errno : EIO;
+    }
+}
+
+bool finish_standard_output() {
+    int error = output.stdout_errno;
+    errno = 0;
+    if (std::fflush(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (std::ferror(stdout) && error == 0) error = EIO;
+    // Close too: a file system may report a failed write only there.
+    errno = 0;
+    if (std::fclose(stdout) != 0 && error == 0 && errno != EBADF) error = errno != 0 ? errno : EIO;
+    if (error == 0) return true;
+    const std::string line = std::string("morvel7: write error: ") + std::strerror(error) + "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), DWORD(line.size()), &written, nullptr);
+    return false;
+}

@@ -1,0 +1,14 @@
+// What the Windows twins of the real host's POSIX files share beyond platform/real/real_host.h,
+// whose sections they implement: process.cpp, window.cpp, keyboard.cpp and the other portable
+// files of platform/real/ are the same on Windows; the text screen is the console
+// (terminal.cpp), console events take the place of the signals (signals.cpp), and faults come
+// as exceptions (faults.cpp). window_system.cpp, local_time.cpp and code_offset.cpp stand in
+// for their POSIX twins too.
+#pragma once
+
+#include "platform/real/real_host.h"
+
+// ---- signals.cpp: console events ----
+
+// From now on Ctrl+C and Ctrl+Break do nothing, in this process and the ones it starts.
+void signals_ignore_console_breaks();
