@@ -10,8 +10,9 @@
 #    <arm_neon.h>); anything of the system or another library (POSIX, Win32, SDL) only in
 #    platform/, but for the libraries of a few layers: libpng and nlohmann-json in app/ (it
 #    writes the saved screen and the JSON record), GoogleTest in tests/, Google Benchmark in
-#    bench/, and in tests/host/ whatever it needs to drive the real program from outside
-#    (processes, pseudo-terminals, X servers, libpng: it stands where a user would);
+#    bench/, and in tests/host/ and tests/windows/ whatever they need to drive the real program
+#    from outside (processes, consoles, pseudo-terminals, X servers, libpng: they stand where a
+#    user would);
 #  - the CMake targets form no cycle (cmake --graphviz), and the core libraries (runtime,
 #    display, benchmark) link nothing but one another: no SDL2, no system library.
 # The files are those git tracks, or those found outside a checkout (scripts/source-files.sh).
@@ -91,7 +92,7 @@ allowed_outside() {
     case "$1" in
     platform | platform/*) echo "any" ;;
     app) echo "png.h nlohmann/" ;;
-    tests/host) echo "any" ;;
+    tests/host | tests/windows) echo "any" ;;
     tests) echo "gtest/ gmock/" ;;
     bench) echo "benchmark/" ;;
     *) echo "" ;;
