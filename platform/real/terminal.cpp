@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <initializer_list>
 
 #include "platform/real/real_host.h"
 
