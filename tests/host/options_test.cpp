@@ -176,8 +176,11 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
     // The texts are checked to their close: a full disk is an error, not a silent end.
     for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
-        Child child = launch(
-            {.argv = {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", program_path(), option}});
+        // Through a shell that redirects, so the emulator of a cross build goes in by hand.
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+        argv.insert(argv.end(), emulator().begin(), emulator().end());
+        argv.insert(argv.end(), {program_path(), option});
+        Child child = launch({.argv = argv});
         const Ended ended = wait_out(child);
         EXPECT_EQ(ended.status, 1);
         EXPECT_EQ(ended.errors, "morvel7: write error: No space left on device\n");
