@@ -284,6 +284,15 @@ void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column)
     if (column) g_display.cursor.column = *column;
 }
 
+void locate_in_grid(std::int16_t row, std::int16_t column) {
+    complete_display_set_up();
+    // A row of the grid is byte sized and at least 1: only the window's bottom can refuse it.
+    if (row > g_display.window.bottom && row != text_rows) {
+        RAISE_AT_CALLER(error_illegal_function_call);
+    }
+    g_display.cursor = {row, column};
+}
+
 namespace {
 
 template <bool printable>
@@ -316,5 +325,18 @@ void print_text(std::string_view text, EndOfLine end_of_line) {
 
 void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
     // Number text holds no control code.
-    print_text_as<true>(format_number_item(value, kind), end_of_line);
+    const std::string_view item = format_number_item(value, kind);
+    complete_display_set_up();
+    TextCursor& cursor = g_display.cursor;
+    if (g_display.descriptor != nullptr &&
+        item.size() <= std::size_t(text_columns + 1 - cursor.column)) {
+        // An item that fits the rest of the line, as the countdown does: what print_text_as
+        // does with it, without its general steps.
+        store_glyphs(cursor.row, cursor.column, reinterpret_cast<const std::uint8_t*>(item.data()),
+                     int(item.size()));
+        cursor.column += int(item.size());
+        if (end_of_line == EndOfLine::yes) new_line();
+        return;
+    }
+    print_text_as<true>(item, end_of_line);
 }

@@ -2,8 +2,9 @@
 // (Double) significant digits, in fixed layout while the digits fit and in exponent layout
 // otherwise.
 //
-// Whole numbers below 10^7 (Single) or 10^15 (Double) are written straight from the integer:
-// the countdown of the benchmark takes only that path. Every other finite value goes through
+// Whole numbers below 10^7 (Single) or 10^15 (Double) are written straight from the integer;
+// as items (the text and a blank), those from 0 to 9999, which the countdown of the benchmark
+// prints, are written more directly still. Every other finite value goes through
 // the sixteen digits of its exact decimal expansion (number_digits.cpp), then the shortening to
 // the kind's digits and the layout. Nothing here allocates, calls a library conversion or
 // depends on a locale.
@@ -205,7 +206,7 @@ std::string_view format_number(double value, NumberKind kind) {
     }
 
     // A whole number below 2^53 has exact digits, at most 16. Below 10^N they print as they
-    // are; the countdown takes only this path.
+    // are.
     const int digit_budget = kind == NumberKind::single_kind ? 7 : 15;
     DecimalDigits decimal{};
     const int exponent = field - 1075;
@@ -235,6 +236,26 @@ std::string_view format_number(double value, NumberKind kind) {
 }
 
 std::string_view format_number_item(double value, NumberKind kind) {
+    // Whole numbers from 0 to 9999, as the countdown prints, have the same text in both kinds:
+    // the sign position, their digits, and the blank. Written without the general path, which
+    // writes the same (the tests compare the two over every whole number to 10^5 and the edges).
+    // Negative zero passes the test and prints as zero, with a blank for its sign, as there.
+    if (value >= 0 && value < 10000) {
+        const auto whole = unsigned(value);
+        if (double(whole) == value) {
+            char* out = number_text.text;
+            *out++ = ' ';
+            const unsigned high = whole / 100, low = whole % 100;
+            if (high != 0) {
+                if (high >= 10) *out++ = digit_pairs.pairs[2 * high];
+                *out++ = digit_pairs.pairs[2 * high + 1];
+            }
+            if (whole >= 10) *out++ = digit_pairs.pairs[2 * low];
+            *out++ = digit_pairs.pairs[2 * low + 1];
+            *out++ = ' ';
+            return {number_text.text, std::size_t(out - number_text.text)};
+        }
+    }
     const std::string_view text = format_number(value, kind);
     number_text.text[text.size()] = ' ';
     return {number_text.text, text.size() + 1};
