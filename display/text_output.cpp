@@ -95,10 +95,8 @@ void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes,
     // Lines 2k and 2k + 1.
     const auto replace_lines = [&](int k, __m128i lines) {
         RasterWord* const first = word + 2 * k * raster_row_words;
-        const __m128i placed = _mm_sll_epi64(lines, shift);
-        raster_replace_within(first, mask, RasterWord(_mm_cvtsi128_si64(placed)));
-        raster_replace_within(first + raster_row_words, mask,
-                              RasterWord(_mm_cvtsi128_si64(_mm_unpackhi_epi64(placed, placed))));
+        raster_replace_pair_within(first, first + raster_row_words, mask,
+                                   RasterWordPair(_mm_sll_epi64(lines, shift)));
     };
     replace_lines(0, _mm_unpacklo_epi32(q0, h0));
     replace_lines(1, _mm_unpackhi_epi32(q0, h0));
@@ -141,11 +139,9 @@ void blank_text_rows(int first, int last) {
     fill_pixel_rect(0, (first - 1) * cell_height, screen_width - 1, last * cell_height - 1, 0);
 }
 
-// Draws the glyphs of `count` codes (1 to 80) into the cells of text row `row` from `column` on.
-// Cells are one byte wide, so the cells of one pixel line that share a raster word go in with one
-// write of it.
-void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
-    RasterWord* const top_line = raster_row_address((row - 1) * cell_height);
+// store_glyphs for cells that span raster words: word by word.
+[[gnu::noinline]] void store_glyphs_across_words(RasterWord* top_line, int column,
+                                                 const std::uint8_t* codes, int count) {
     int cell = 0;
     while (cell < count) {
         const unsigned byte = unsigned(column - 1 + cell);  // in the pixel line
@@ -153,6 +149,20 @@ void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
         const int in_word = std::min(8 - place, count - cell);
         store_cells_in_word(top_line + byte / 8, place, codes + cell, in_word);
         cell += in_word;
+    }
+}
+
+// Draws the glyphs of `count` codes (1 to 80) into the cells of text row `row` from `column` on.
+// Cells are one byte wide, so the cells of one pixel line that share a raster word go in with one
+// write of it. A short item such as the countdown lies within one word: the words of its lines
+// are written straight away, with no loop or saved registers around them.
+inline void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
+    RasterWord* const top_line = raster_row_address((row - 1) * cell_height);
+    const unsigned first_byte = unsigned(column - 1);
+    if (int(first_byte % 8) + count <= 8) {
+        store_cells_in_word(top_line + first_byte / 8, int(first_byte % 8), codes, count);
+    } else {
+        store_glyphs_across_words(top_line, column, codes, count);
     }
 }
 
@@ -295,8 +305,9 @@ void locate_in_grid(std::int16_t row, std::int16_t column) {
 
 namespace {
 
+// Out of line, so that print_number's short path saves no registers for it.
 template <bool printable>
-void print_text_as(std::string_view text, EndOfLine end_of_line) {
+[[gnu::noinline]] void print_text_as(std::string_view text, EndOfLine end_of_line) {
     complete_display_set_up();
     if (g_display.descriptor == nullptr) {
         // In the text state the screen is the terminal the program was started from.

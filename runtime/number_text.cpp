@@ -10,6 +10,7 @@
 // depends on a locale.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/number_digits.h"
@@ -243,17 +244,16 @@ std::string_view format_number_item(double value, NumberKind kind) {
     if (value >= 0 && value < 10000) {
         const auto whole = unsigned(value);
         if (double(whole) == value) {
-            char* out = number_text.text;
-            *out++ = ' ';
-            const unsigned high = whole / 100, low = whole % 100;
-            if (high != 0) {
-                if (high >= 10) *out++ = digit_pairs.pairs[2 * high];
-                *out++ = digit_pairs.pairs[2 * high + 1];
-            }
-            if (whole >= 10) *out++ = digit_pairs.pairs[2 * low];
-            *out++ = digit_pairs.pairs[2 * low + 1];
-            *out++ = ' ';
-            return {number_text.text, std::size_t(out - number_text.text)};
+            // Four digits with their leading zeros, two at a time, after the room for a sign
+            // position; the text starts at the sign position just before the first kept digit.
+            char* const text = number_text.text;
+            std::memcpy(text + 1, digit_pairs.pairs + 2 * (whole / 100), 2);
+            std::memcpy(text + 3, digit_pairs.pairs + 2 * (whole % 100), 2);
+            text[5] = ' ';
+            const int digits = 1 + int(whole >= 10) + int(whole >= 100) + int(whole >= 1000);
+            char* const start = text + 4 - digits;
+            *start = ' ';
+            return {start, std::size_t(digits + 2)};
         }
     }
     const std::string_view text = format_number(value, kind);

@@ -39,8 +39,8 @@ inline float next_random() {
 // Below `whole_from` in magnitude a value's truncation fits the integer type and is exact; from
 // there up every value of the kind is already whole (as are infinities, and NaN passes through).
 // No library call.
-template <typename Real, typename Integer, Real whole_from>
-inline Real floor_exactly(Real x) {
+template <typename Integer, typename Real>
+inline Real floor_exactly(Real x, Real whole_from) {
     if (!(x < whole_from && x > -whole_from)) return x;
     const Real truncated = Real(Integer(x));
     if (truncated > x) return truncated - Real(1);
@@ -48,10 +48,10 @@ inline Real floor_exactly(Real x) {
 }
 
 inline float floor_value(float x) {
-    return floor_exactly<float, std::int32_t, 0x1p23f>(x);
+    return floor_exactly<std::int32_t>(x, 0x1p23f);
 }
 inline double floor_value(double x) {
-    return floor_exactly<double, std::int64_t, 0x1p52>(x);
+    return floor_exactly<std::int64_t>(x, 0x1p52);
 }
 long double floor_value(long double x);
 
