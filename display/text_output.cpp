@@ -91,29 +91,21 @@ void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes,
     const __m128i h2 = _mm_unpacklo_epi16(r45, r67), h3 = _mm_unpackhi_epi16(r45, r67);
 
     const RasterWord mask = bytes_mask(place, count);
-    // Lines 2k and 2k + 1, moved to their place by `to_place`.
-    const auto replace_all_lines = [&](auto to_place) {
-        const auto replace_lines = [&](int k, __m128i lines) {
-            RasterWord* const first = word + 2 * k * raster_row_words;
-            raster_replace_pair_within(first, first + raster_row_words, mask,
-                                       RasterWordPair(to_place(lines)));
-        };
-        replace_lines(0, _mm_unpacklo_epi32(q0, h0));
-        replace_lines(1, _mm_unpackhi_epi32(q0, h0));
-        replace_lines(2, _mm_unpacklo_epi32(q1, h1));
-        replace_lines(3, _mm_unpackhi_epi32(q1, h1));
-        replace_lines(4, _mm_unpacklo_epi32(q2, h2));
-        replace_lines(5, _mm_unpackhi_epi32(q2, h2));
-        replace_lines(6, _mm_unpacklo_epi32(q3, h3));
-        replace_lines(7, _mm_unpackhi_epi32(q3, h3));
+    const __m128i shift = _mm_cvtsi32_si128(8 * place);
+    // Lines 2k and 2k + 1.
+    const auto replace_lines = [&](int k, __m128i lines) {
+        RasterWord* const first = word + 2 * k * raster_row_words;
+        raster_replace_pair_within(first, first + raster_row_words, mask,
+                                   RasterWordPair(_mm_sll_epi64(lines, shift)));
     };
-    if (place == 0) {
-        // Cells from the start of a word, as those of an item printed from column 1 are.
-        replace_all_lines([](__m128i lines) { return lines; });
-    } else {
-        const __m128i shift = _mm_cvtsi32_si128(8 * place);
-        replace_all_lines([shift](__m128i lines) { return _mm_sll_epi64(lines, shift); });
-    }
+    replace_lines(0, _mm_unpacklo_epi32(q0, h0));
+    replace_lines(1, _mm_unpackhi_epi32(q0, h0));
+    replace_lines(2, _mm_unpacklo_epi32(q1, h1));
+    replace_lines(3, _mm_unpackhi_epi32(q1, h1));
+    replace_lines(4, _mm_unpacklo_epi32(q2, h2));
+    replace_lines(5, _mm_unpackhi_epi32(q2, h2));
+    replace_lines(6, _mm_unpacklo_epi32(q3, h3));
+    replace_lines(7, _mm_unpackhi_epi32(q3, h3));
 }
 
 }  // namespace
