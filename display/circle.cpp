@@ -193,15 +193,17 @@ inline void take_step_unseen(Chain& c) {
 // floor(0.35 r), which starts from its exact state, and they take one step each a turn until the
 // first reaches x0. The second then goes on alone to the end. Every step is still taken, once.
 //
-// The state before step x0 is found without the steps before it. While x + 1 < y, the y of step x
-// is the largest with x^2 + y (y - 1) < r^2: true for x = 0, and each step keeps it, as d =
-// (x + 1)^2 + y (y - 1) - r^2 is that sum at x + 1 minus r^2, and y falls by one exactly when d
-// >= 0. At x0 = 0.35 r, y is about 0.94 r, far from x.
+// At every step y (y + 1) >= r^2 - x^2: true for x = 0, kept by a step that keeps y, as x grows,
+// and by one that lowers y, as that one has d = (x + 1)^2 + y (y - 1) - r^2 >= 0. While also
+// x + 1 < y, s = x^2 + y (y - 1) - r^2 < 0 holds too: a step keeps y only when d, which is s at
+// x + 1, is below 0, and one that lowers y makes s d - 2y + 2, below 2x + 3 - 2y <= 0, as s < 0
+// before it means d < 2x + 1. So y is the largest with x^2 + y (y - 1) < r^2.
+// That is how the state before step x0 is found without the steps before it: there y is about
+// 0.94 r, far above x0.
 //
-// The second chain takes x0 steps beside the first, so none of them may be the last: the
-// largest, 2 x0 - 1 < 0.7 r, is one where x < y, since there y^2 + y >= r^2 - x^2 > 0.51 r^2,
-// so y > 0.71 r - 1/2, which is above 0.7 r from r = 50 on. The test of the trace checks every
-// radius against the single recurrence.
+// The second chain takes x0 steps beside the first, so none of them may be the last, where x >=
+// y. The largest, 2 x0 - 1, is below 0.7 r, where y (y + 1) > 0.51 r^2, so y > 0.71 r - 1/2: above
+// 0.7 r from r = 50 on. The test of the trace checks every radius against the single recurrence.
 constexpr std::int64_t two_chains_from = 64;
 
 constexpr std::int64_t second_chain_step(std::int64_t r) {
