@@ -51,7 +51,10 @@ __m128i glyph_column(std::uint8_t code) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph_table.of[code]));
 }
 
-void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes, int count) {
+// Inline in every caller: for the countdown the call and its set-up cost six instructions a
+// print more (callgrind).
+[[gnu::always_inline]] inline void store_cells_in_word(RasterWord* word, int place,
+                                                       const std::uint8_t* codes, int count) {
     const __m128i none = _mm_setzero_si128();
     __m128i g0 = none, g1 = none, g2 = none, g3 = none, g4 = none, g5 = none, g6 = none, g7 = none;
     switch (count) {
