@@ -3,7 +3,7 @@
 //
 // Usage: full_run [runs]   (default 5)
 // For each run it prints the interval the program measured and printed, and the time of the
-// 2,000,000 circles alone; then the medians and their ratio.
+// 2,000,000 circles alone; then the medians and their ratio, and the fastest of each and theirs.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -87,4 +87,10 @@ int main(int argc, char** argv) {
     std::printf("median drawing load alone %.4f s (%.1f ns a circle)\n", load_median,
                 load_median * 1e9 / 2e6);
     std::printf("ratio %.3f\n", whole_median / load_median);
+    // On a shared machine the other work only ever adds time: the fastest runs show the least
+    // of it.
+    const double whole_fastest = *std::min_element(whole.begin(), whole.end());
+    const double load_fastest = *std::min_element(load.begin(), load.end());
+    std::printf("fastest timed interval %.4f s, fastest drawing load %.4f s, ratio %.3f\n",
+                whole_fastest, load_fastest, whole_fastest / load_fastest);
 }

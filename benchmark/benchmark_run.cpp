@@ -47,7 +47,7 @@ inline void one_circle(float countdown) {
     run.colour_value = float(floor_value(double(r) * double(ten)));
     set_graphics_point(320, 190);
     draw_circle(run.inner_count + one, round_to_int(run.colour_value));
-    locate(countdown_row, countdown_column);
+    locate<countdown_row, countdown_column>();
     print_number(countdown, NumberKind::single_kind, EndOfLine::yes);
 }
 
@@ -90,7 +90,7 @@ void BenchmarkRun() {
     first_sweep();
     second_sweep();
     run.end_time = double(timer_seconds());
-    locate(countdown_row, countdown_column);
+    locate<countdown_row, countdown_column>();
     print_text(result_label, EndOfLine::no);
     print_number(run.end_time - run.start_time, NumberKind::double_kind, EndOfLine::yes);
     wait_for_key();

@@ -133,6 +133,12 @@ inline void keep_in_register(Value& value) {
     __asm__("" : "+r"(value));
 }
 
+// Makes the compiler compute a value nothing reads, and so every operation it depends on.
+template <typename Value>
+inline void keep_computed(Value value) {
+    __asm__ volatile("" : : "r"(value));
+}
+
 // One decision and step of the recurrence, from the values before the step: d gains 2x + 3
 // (`straight_gain`) when y stays, 2 (x - y) + 5 (`diagonal_gain`) when it decreases, which it
 // does when d >= 0, ties included; 2 (x - y) + 5 gains 2 or 4 with it.
@@ -156,6 +162,67 @@ inline void midpoint_step(std::int64_t& d, std::int64_t& diagonal_gain,
     diagonal_gain = next_diagonal_gain;
 }
 
+// The state of the recurrence before a step.
+struct Chain {
+    std::int64_t y, d;
+    std::int64_t straight_gain;  // 2x + 3
+    std::int64_t diagonal_gain;  // 2 (x - y) + 5, which is 5 or more exactly when x >= y
+};
+
+// Before step 0: x = 0, y = r, d = 1 - r.
+constexpr Chain chain_start(std::int64_t r) {
+    return {r, 1 - r, 3, 5 - 2 * r};
+}
+
+inline void take_step(Chain& c) {
+    midpoint_step(c.d, c.diagonal_gain, c.y, c.straight_gain);
+    c.straight_gain += 2;
+}
+
+// The same step where nothing reads y.
+inline void take_step_unseen(Chain& c) {
+    midpoint_step(c.d, c.diagonal_gain, c.straight_gain);
+    c.straight_gain += 2;
+}
+
+// ---- The trace in two chains ----
+//
+// Each step's d depends on the one before it through an addition and a choice, and the traces
+// of the outlines do little else a step, so the trace of a large circle is split in two chains
+// that the processor runs side by side: the first from step 0, the second from step x0 =
+// floor(0.35 r), which starts from its exact state, and they take one step each a turn until the
+// first reaches x0. The second then goes on alone to the end. Every step is still taken, once.
+//
+// At every step y (y + 1) >= r^2 - x^2: true for x = 0, kept by a step that keeps y, as x grows,
+// and by one that lowers y, as that one has d = (x + 1)^2 + y (y - 1) - r^2 >= 0. While also
+// x + 1 < y, s = x^2 + y (y - 1) - r^2 < 0 holds too: a step keeps y only when d, which is s at
+// x + 1, is below 0, and one that lowers y makes s d - 2y + 2, below 2x + 3 - 2y <= 0, as s < 0
+// before it means d < 2x + 1. So y is the largest with x^2 + y (y - 1) < r^2.
+// That is how the state before step x0 is found without the steps before it: there y is about
+// 0.94 r, far above x0.
+//
+// The second chain takes x0 steps beside the first, so none of them may be the last, where x >=
+// y. The largest, 2 x0 - 1, is below 0.7 r, where y (y + 1) > 0.51 r^2, so y > 0.71 r - 1/2: above
+// 0.7 r from r = 50 on. The test of the trace checks every radius against the single recurrence.
+constexpr std::int64_t two_chains_from = 64;
+
+constexpr std::int64_t second_chain_step(std::int64_t r) {
+    return (r * 179) >> 9;  // floor(r x 0.3496)
+}
+
+// The state before step x, for 0 < x < y - 1.
+Chain chain_at(std::int64_t r, std::int64_t x) {
+    // The largest y with y (y - 1) < m, or y (y - 1) <= m - 1: the floating root is close, and
+    // the integer tests make it exact.
+    const std::int64_t m = r * r - x * x;
+    auto y = std::int64_t((1 + std::sqrt(double(4 * m - 3))) / 2);
+    while (y * (y - 1) >= m)
+        --y;
+    while ((y + 1) * y < m)
+        ++y;
+    return {y, (x + 1) * (x + 1) + y * (y - 1) - r * r, 2 * x + 3, 2 * (x - y) + 5};
+}
+
 // The midpoint trace with start value 1 - r, every step of it, its y noted into `trace`.
 //
 // A decision of 0 takes the step in which y decreases; both changes of d use x and y from before
@@ -164,37 +231,59 @@ inline void midpoint_step(std::int64_t& d, std::int64_t& diagonal_gain,
 // one d to the next is an addition and a conditional move. To check the generated code:
 //   objdump -d --no-show-raw-insn -C
 //   build/release/display/CMakeFiles/zemblor_display.dir/circle.cpp.o
-// and read trace_outline: its loop has three cmovns after one test and a single conditional jump,
-// the loop's end. x itself is not kept: 2 (x - y) + 5 tells when the trace ends.
+// and read trace_outline: its loops have three cmovns (six for the two chains) after one test
+// and a single conditional jump, the loop's end. x itself is not kept: 2 (x - y) + 5 tells when
+// the trace ends.
 [[gnu::noinline]] void trace_outline(std::int64_t r, Trace& trace) {
     std::int16_t* step = trace.y_of_step;  // the entry of step x
-    std::int64_t y = r, d = 1 - r;
-    std::int64_t straight_gain = 3;  // 2x + 3
-    // 2 (x - y) + 5, which is 5 or more exactly when x >= y
-    std::int64_t diagonal_gain = 5 - 2 * r;
+    Chain chain = chain_start(r);
+    if (r >= two_chains_from) {
+        const std::int64_t x0 = second_chain_step(r);
+        Chain second = chain_at(r, x0);
+        std::int16_t* const second_steps = step + x0;
+        // Unrolled twice, so that the values' registers come back to where they started.
+#pragma GCC unroll 2
+        for (std::int64_t k = 0; k < x0; ++k) {
+            step[k] = std::int16_t(chain.y);
+            second_steps[k] = std::int16_t(second.y);
+            take_step(chain);
+            take_step(second);
+            // Its own register: GCC would form it from the first chain's, with a spilled sum.
+            keep_in_register(second.straight_gain);
+        }
+        chain = second;
+        step += 2 * x0;
+    }
     for (;;) {
-        *step = std::int16_t(y);
-        if (diagonal_gain >= 5) break;
-        midpoint_step(d, diagonal_gain, y, straight_gain);
-        straight_gain += 2;
+        *step = std::int16_t(chain.y);
+        if (chain.diagonal_gain >= 5) break;
+        take_step(chain);
         ++step;
     }
     trace.steps = step - trace.y_of_step + 1;
-    trace.runs = r - y + 1;
+    trace.runs = r - chain.y + 1;
 }
 
 // The midpoint trace of a circle none of whose points lies in the clip rectangle: every step of
 // it, as in trace_outline, with nothing noted, as nothing will be written. Returns the number of
 // steps, which the caller hands on so that the trace is not dropped as work without effect.
 [[gnu::noinline]] std::int64_t trace_unseen(std::int64_t r) {
-    std::int64_t d = 1 - r;
-    std::int64_t straight_gain = 3;          // 2x + 3
-    std::int64_t diagonal_gain = 5 - 2 * r;  // 2 (x - y) + 5
-    while (diagonal_gain < 5) {
-        midpoint_step(d, diagonal_gain, straight_gain);
-        straight_gain += 2;
+    Chain chain = chain_start(r);
+    if (r >= two_chains_from) {
+        const std::int64_t x0 = second_chain_step(r);
+        Chain second = chain_at(r, x0);
+#pragma GCC unroll 2
+        for (std::int64_t k = 0; k < x0; ++k) {
+            take_step_unseen(chain);
+            take_step_unseen(second);
+        }
+        // Nothing reads the first chain's end, which the compiler would drop with its steps.
+        keep_computed(chain.d);
+        chain = second;
     }
-    return (straight_gain - 1) / 2;  // the last x and one
+    while (chain.diagonal_gain < 5)
+        take_step_unseen(chain);
+    return (chain.straight_gain - 1) / 2;  // the last x and one
 }
 
 // The steps whose y lies in [low, high]. y falls with the step, so they are found by bisection,
@@ -251,6 +340,24 @@ PairParts split_pair(Interval first, Interval second) {
             {both.last + 1, second.last}};
 }
 
+// The columns a loop writes: those right of the centre, those left of it, or both.
+enum class Sides { right, left, both };
+// The rows a loop writes: those above the centre, those below it, or both.
+enum class Rows { above, below, both };
+
+constexpr bool has_right(Sides sides) {
+    return sides != Sides::left;
+}
+constexpr bool has_left(Sides sides) {
+    return sides != Sides::right;
+}
+constexpr bool has_above(Rows rows) {
+    return rows != Rows::below;
+}
+constexpr bool has_below(Rows rows) {
+    return rows != Rows::above;
+}
+
 // ---- The near-vertical octants: column cx +- y, rows cy - x (up) and cy + x (down) ----
 
 // The mask and the place of the word of every column, in one array so that one pointer reaches
@@ -298,9 +405,9 @@ inline void plot_column(RasterWord* row_a, RasterWord* row_b, const RasterWord* 
     raster_plot<set>(at(row_b), mask);
 }
 
-// The columns cx + y (`right`) and cx - y (`left`) of the steps of `steps` in the rows above and
-// below the centre, as `up` and `down` say.
-template <bool set, bool right, bool left, bool up, bool down>
+// The columns cx + y (right) and cx - y (left) of the steps of `steps`, as `sides` says, in the
+// rows above and below the centre, as `rows` says.
+template <bool set, Sides sides, Rows rows>
 void plot_columns(const Trace& trace, const Circle c, Interval steps) {
     const RasterWord* const right_masks = columns_from<true>(c.cx);
     const RasterWord* const right_offsets = right_masks + screen_width;
@@ -320,36 +427,39 @@ void plot_columns(const Trace& trace, const Circle c, Interval steps) {
         keep_in_register(up_at);
         keep_in_register(down_at);
         const auto plot = [&](RasterWord offset, RasterWord mask) {
-            if (up) raster_plot<set>(reinterpret_cast<RasterWord*>(up_at + offset), mask);
-            if (down) raster_plot<set>(reinterpret_cast<RasterWord*>(down_at + offset), mask);
+            if (has_above(rows))
+                raster_plot<set>(reinterpret_cast<RasterWord*>(up_at + offset), mask);
+            if (has_below(rows))
+                raster_plot<set>(reinterpret_cast<RasterWord*>(down_at + offset), mask);
         };
-        if (right) plot(right_offsets[y], right_masks[y]);
-        if (left) plot(left_offsets[y], left_masks[y]);
+        if (has_right(sides)) plot(right_offsets[y], right_masks[y]);
+        if (has_left(sides)) plot(left_offsets[y], left_masks[y]);
         up_row -= row_bytes;
         down_row += row_bytes;
     }
 }
 
-template <bool set, bool right, bool left>
+// The steps of `up` in the rows above the centre, those of `down` in the rows below it.
+template <bool set, Sides sides>
 void plot_column_pair(const Trace& trace, const Circle c, Interval up, Interval down) {
     const PairParts parts = split_pair(up, down);
-    plot_columns<set, right, left, true, false>(trace, c, parts.first_before);
-    plot_columns<set, right, left, false, true>(trace, c, parts.second_before);
-    plot_columns<set, right, left, true, true>(trace, c, parts.both);
-    plot_columns<set, right, left, true, false>(trace, c, parts.first_after);
-    plot_columns<set, right, left, false, true>(trace, c, parts.second_after);
+    plot_columns<set, sides, Rows::above>(trace, c, parts.first_before);
+    plot_columns<set, sides, Rows::below>(trace, c, parts.second_before);
+    plot_columns<set, sides, Rows::both>(trace, c, parts.both);
+    plot_columns<set, sides, Rows::above>(trace, c, parts.first_after);
+    plot_columns<set, sides, Rows::below>(trace, c, parts.second_after);
 }
 
 // ---- The near-horizontal octants: rows cy - y (top) and cy + y (bottom), columns cx +- x ----
 
 // Columns first..last of the rows at `top_row` and `bottom_row`.
-template <bool set, bool top, bool bottom>
+template <bool set, Rows rows>
 inline void plot_span(RasterWord* top_row, RasterWord* bottom_row, std::int64_t first,
                       std::int64_t last) {
     const std::int64_t first_word = column_word(first), last_word = column_word(last);
     const auto plot = [&](std::int64_t word, RasterWord mask) {
-        if (top) raster_plot<set>(top_row + word, mask);
-        if (bottom) raster_plot<set>(bottom_row + word, mask);
+        if (has_above(rows)) raster_plot<set>(top_row + word, mask);
+        if (has_below(rows)) raster_plot<set>(bottom_row + word, mask);
     };
     if (first_word == last_word) [[likely]] {
         plot(first_word, columns_mask(first, last));
@@ -362,9 +472,9 @@ inline void plot_span(RasterWord* top_row, RasterWord* bottom_row, std::int64_t 
 }
 
 // The runs of `runs` as their ends are noted in the trace, cut to the steps whose columns are
-// inside: at columns cx + x (`right`) and cx - x (`left`), in the rows above and below the centre
-// as `top` and `bottom` say.
-template <bool set, bool right, bool left, bool top, bool bottom>
+// inside: at columns cx + x (right) and cx - x (left), as `sides` says, in the rows above and
+// below the centre, as `rows` says.
+template <bool set, Sides sides, Rows rows>
 void plot_runs(const Trace& trace, const Circle c, Interval runs) {
     const std::int64_t y = c.r - runs.first;
     std::int64_t top_row = (c.cy - y) * raster_row_words;
@@ -373,10 +483,11 @@ void plot_runs(const Trace& trace, const Circle c, Interval runs) {
         const std::int64_t first = std::int64_t{trace.run_ends[i]} + 1;
         const std::int64_t last = trace.run_ends[i + 1];
         // Only the rows written are formed, as the others may lie off the screen.
-        RasterWord* const top_at = top ? raster_row_address(0) + top_row : nullptr;
-        RasterWord* const bottom_at = bottom ? raster_row_address(0) + bottom_row : nullptr;
-        if (right) plot_span<set, top, bottom>(top_at, bottom_at, c.cx + first, c.cx + last);
-        if (left) plot_span<set, top, bottom>(top_at, bottom_at, c.cx - last, c.cx - first);
+        RasterWord* const top_at = has_above(rows) ? raster_row_address(0) + top_row : nullptr;
+        RasterWord* const bottom_at =
+            has_below(rows) ? raster_row_address(0) + bottom_row : nullptr;
+        if (has_right(sides)) plot_span<set, rows>(top_at, bottom_at, c.cx + first, c.cx + last);
+        if (has_left(sides)) plot_span<set, rows>(top_at, bottom_at, c.cx - last, c.cx - first);
         top_row += raster_row_words;
         bottom_row -= raster_row_words;
     }
@@ -385,7 +496,7 @@ void plot_runs(const Trace& trace, const Circle c, Interval runs) {
 // The near-horizontal octants of one side, or of both when the rectangle cuts them alike: the
 // runs of `top` in the row above the centre, those of `bottom` in the row below, each cut to the
 // steps of `steps`, whose columns are inside.
-template <bool set, bool right, bool left>
+template <bool set, Sides sides>
 void plot_run_pair(Trace& trace, const Circle c, Interval top, Interval bottom, Interval steps) {
     const Interval runs = meet(runs_of_steps(trace, c.r, steps),
                                is_empty(top)      ? bottom
@@ -394,12 +505,15 @@ void plot_run_pair(Trace& trace, const Circle c, Interval top, Interval bottom, 
                                                              std::max(top.last, bottom.last)});
     if (is_empty(runs)) return;
     note_run_ends(trace, c.r, meet(steps_with_y(trace, c.r - runs.last, c.r - runs.first), steps));
+    // No run lies after those both rows have, so the split's two after-parts are always empty
+    // and not written. Run numbers are at most (r + 1) / 2. The runs of the rows below the centre
+    // end at r + cy - top, before the last run only when the centre lies above the rectangle's
+    // top by more than (r - 1) / 2; the runs of the rows above then start at r - cy + top, past
+    // every run. The same holds the other way round.
     const PairParts parts = split_pair(meet(top, runs), meet(bottom, runs));
-    plot_runs<set, right, left, true, false>(trace, c, parts.first_before);
-    plot_runs<set, right, left, false, true>(trace, c, parts.second_before);
-    plot_runs<set, right, left, true, true>(trace, c, parts.both);
-    plot_runs<set, right, left, true, false>(trace, c, parts.first_after);
-    plot_runs<set, right, left, false, true>(trace, c, parts.second_after);
+    plot_runs<set, sides, Rows::above>(trace, c, parts.first_before);
+    plot_runs<set, sides, Rows::below>(trace, c, parts.second_before);
+    plot_runs<set, sides, Rows::both>(trace, c, parts.both);
 }
 
 // A circle whose bounding square lies inside the clip rectangle, so inside the screen: every
@@ -440,7 +554,7 @@ template <bool set>
 template <bool set>
 [[gnu::noinline]] void plot_inside_runs(const Trace& trace, const Circle c) {
     const Interval all_runs = {0, trace.runs - 1};
-    plot_runs<set, true, true, true, true>(trace, c, all_runs);
+    plot_runs<set, Sides::both, Rows::both>(trace, c, all_runs);
 }
 
 // Whether no point of the circle can lie in the clip rectangle. Every point of the trace is less
@@ -472,10 +586,10 @@ template <bool set>
     const Interval left_up = meet(left, up), left_down = meet(left, down);
     if (same(right_up, left_up) && same(right_down, left_down)) {
         // Columns on both sides inside the rectangle, as for most circles: one loop.
-        plot_column_pair<set, true, true>(trace, c, right_up, right_down);
+        plot_column_pair<set, Sides::both>(trace, c, right_up, right_down);
     } else {
-        plot_column_pair<set, true, false>(trace, c, right_up, right_down);
-        plot_column_pair<set, false, true>(trace, c, left_up, left_down);
+        plot_column_pair<set, Sides::right>(trace, c, right_up, right_down);
+        plot_column_pair<set, Sides::left>(trace, c, left_up, left_down);
     }
 
     // Near-horizontal: the columns bound the step, the rows bound y and so the run.
@@ -484,10 +598,10 @@ template <bool set>
     const Interval right_steps = meet(all_steps, {c.left - c.cx, c.right - c.cx});
     const Interval left_steps = meet(all_steps, {c.cx - c.right, c.cx - c.left});
     if (same(right_steps, left_steps)) {
-        plot_run_pair<set, true, true>(trace, c, top, bottom, right_steps);
+        plot_run_pair<set, Sides::both>(trace, c, top, bottom, right_steps);
     } else {
-        plot_run_pair<set, true, false>(trace, c, top, bottom, right_steps);
-        plot_run_pair<set, false, true>(trace, c, top, bottom, left_steps);
+        plot_run_pair<set, Sides::right>(trace, c, top, bottom, right_steps);
+        plot_run_pair<set, Sides::left>(trace, c, top, bottom, left_steps);
     }
 }
 
@@ -521,10 +635,20 @@ void draw_circle(float radius, std::int16_t colour) {
     }
     const Circle circle = {centre.x, centre.y, r, v.left, v.top, v.right, v.bottom};
     if (misses_clip_rectangle(circle)) {
-        const std::int64_t steps = trace_unseen(r);
-        __asm__ volatile("" : : "r"(steps));
+        keep_computed(trace_unseen(r));
         return;
     }
     trace_outline(r, trace);
     set ? plot_outline<true>(trace, circle) : plot_outline<false>(trace, circle);
+}
+
+int clipped_circle_trace(int r, std::int16_t* y_of_step) {
+    Trace trace;
+    trace_outline(r, trace);
+    std::copy(trace.y_of_step, trace.y_of_step + trace.steps, y_of_step);
+    return int(trace.steps);
+}
+
+int unseen_circle_trace(int r) {
+    return int(trace_unseen(r));
 }

@@ -29,6 +29,15 @@ void set_screen_mode(std::optional<std::int16_t> mode);
 void clear_screen();
 // Moves the text cursor; an omitted argument keeps the current row or column.
 void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column);
+// locate with a row and a column that lie in the text grid (1..30, 1..80), so that only the
+// text window can refuse the row: the same cursor and the same error, with one check.
+void locate_in_grid(std::int16_t row, std::int16_t column);
+// locate with a row and a column fixed where it is called: the compiler checks their ranges.
+template <std::int16_t row, std::int16_t column>
+inline void locate() {
+    static_assert(row >= 1 && row <= 30 && column >= 1 && column <= 80, "outside the text grid");
+    locate_in_grid(row, column);
+}
 // Prints `text` at the cursor; runs of printable codes are drawn straight into their cells.
 void print_text(std::string_view text, EndOfLine end_of_line);
 // Prints a number as an item: its text (sign position first) and one blank.

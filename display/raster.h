@@ -8,12 +8,22 @@
 // own order; callers think in columns and bytes as the screen shows them.
 #pragma once
 
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "display/raster_layout.h"
+
+// On x86-64 two accesses have forms of their own, raster_plot and raster_replace_pair_within,
+// each beside its portable form. Other processors, builds with ZEMBLOR_PORTABLE_FORMS and the
+// sanitizer builds, which can see only the atomic accesses, have the portable forms.
+#if defined(__x86_64__) && !defined(ZEMBLOR_PORTABLE_FORMS) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define ZEMBLOR_RASTER_X86_64_FORMS 1
+#include <emmintrin.h>
+#else
+#define ZEMBLOR_RASTER_X86_64_FORMS 0
+#endif
 
 using RasterWord = std::uint64_t;
 
@@ -32,11 +42,11 @@ inline const std::uint8_t* raster_for_host() {
 }
 
 inline RasterWord raster_load(std::size_t word) {
-    return std::atomic_ref<RasterWord>(g_raster.words[word]).load(std::memory_order_relaxed);
+    return raster_word_load(g_raster.words + word);
 }
 
 inline void raster_store(std::size_t word, RasterWord value) {
-    std::atomic_ref<RasterWord>(g_raster.words[word]).store(value, std::memory_order_relaxed);
+    raster_word_store(g_raster.words + word, value);
 }
 
 // ---- Where a pixel is ----
@@ -112,7 +122,7 @@ inline void raster_plot(std::size_t word, RasterWord mask) {
 }
 
 // The first word of row y, for loops that walk rows with pointers: read and write what it points
-// to only through raster_plot and raster_replace_within.
+// to only through raster_plot, raster_replace_within and raster_replace_pair_within.
 inline RasterWord* raster_row_address(std::int64_t y) {
     return g_raster.words + row_word(y);
 }
@@ -122,29 +132,47 @@ inline RasterWord* raster_row_address(std::int64_t y) {
 // is, and no lock, so the presenting thread sees the word before or after, never torn, exactly
 // as with the atomic load and store of the portable form. GCC never merges those two into one
 // instruction, and the circle loops, which write several words a step, are limited by the number
-// of instructions they issue. Other processors (and ZEMBLOR_PORTABLE_FORMS) have the portable
-// form: a load-store machine needs the two accesses anyway. The sanitizer builds keep it too, as
-// they can see those accesses.
+// of instructions they issue. A load-store machine needs the two accesses anyway.
 template <bool set>
 inline void raster_plot(RasterWord* word, RasterWord mask) {
-#if defined(__x86_64__) && !defined(ZEMBLOR_PORTABLE_FORMS) && !defined(__SANITIZE_THREAD__) && \
-    !defined(__SANITIZE_ADDRESS__)
+#if ZEMBLOR_RASTER_X86_64_FORMS
     if (set)
         __asm__("orq %1, %0" : "+m"(*word) : "r"(mask));
     else
         __asm__("andq %1, %0" : "+m"(*word) : "r"(~mask));
 #else
-    const std::atomic_ref<RasterWord> ref(*word);
-    const RasterWord old = ref.load(std::memory_order_relaxed);
-    ref.store(set ? old | mask : old & ~mask, std::memory_order_relaxed);
+    const RasterWord old = raster_word_load(word);
+    raster_word_store(word, set ? old | mask : old & ~mask);
 #endif
 }
 
 // Replaces the pixels of `mask` in the word `word` points to with `bits`, which has no pixel set
 // outside `mask`.
 inline void raster_replace_within(RasterWord* word, RasterWord mask, RasterWord bits) {
-    const std::atomic_ref<RasterWord> ref(*word);
-    ref.store((ref.load(std::memory_order_relaxed) & ~mask) | bits, std::memory_order_relaxed);
+    raster_word_store(word, (raster_word_load(word) & ~mask) | bits);
+}
+
+// Two words in one value, as a vector unit holds two pixel lines of text cells.
+using RasterWordPair = RasterWord __attribute__((vector_size(16)));
+
+// raster_replace_within for the words at `first` and `second`, with the two words of `bits`. On
+// x86-64 the two words are read into one SSE2 register, where the lines are, merged there and
+// written from it: each word with one aligned 64-bit load and one aligned 64-bit store,
+// indivisible as the relaxed atomic accesses of the portable form are.
+inline void raster_replace_pair_within(RasterWord* first, RasterWord* second, RasterWord mask,
+                                       RasterWordPair bits) {
+#if ZEMBLOR_RASTER_X86_64_FORMS
+    const __m128i old_first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+    const __m128i old = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(old_first), reinterpret_cast<const double*>(second)));
+    const __m128i keep = _mm_set1_epi64x(static_cast<long long>(~mask));
+    const __m128i lines = _mm_or_si128(_mm_and_si128(old, keep), __m128i(bits));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(first), lines);
+    _mm_storeh_pd(reinterpret_cast<double*>(second), _mm_castsi128_pd(lines));
+#else
+    raster_replace_within(first, mask, bits[0]);
+    raster_replace_within(second, mask, bits[1]);
+#endif
 }
 
 // Replaces the pixels of `mask` in word `word` with those of `bits`.

@@ -13,7 +13,9 @@
 // draws.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 inline constexpr int screen_width = 640;
 inline constexpr int screen_height = 480;
@@ -21,3 +23,24 @@ inline constexpr int raster_row_bytes = screen_width / 8;
 inline constexpr std::size_t raster_bytes = std::size_t{raster_row_bytes} * screen_height;
 inline constexpr int raster_row_words = raster_row_bytes / 8;
 inline constexpr std::size_t raster_words = raster_bytes / 8;
+
+// The one way a word of the raster is read or written, by the display and the host alike: a
+// relaxed atomic load or store. Where the standard library has no std::atomic_ref (libc++ before
+// 19), the compiler's atomic built-ins, which GCC and clang both provide, do the same.
+inline std::uint64_t raster_word_load(const std::uint64_t* word) {
+#if defined(__cpp_lib_atomic_ref)
+    // atomic_ref of a const object is not allowed before C++26; the load does not write.
+    return std::atomic_ref<std::uint64_t>(*const_cast<std::uint64_t*>(word))
+        .load(std::memory_order_relaxed);
+#else
+    return __atomic_load_n(word, __ATOMIC_RELAXED);
+#endif
+}
+
+inline void raster_word_store(std::uint64_t* word, std::uint64_t value) {
+#if defined(__cpp_lib_atomic_ref)
+    std::atomic_ref<std::uint64_t>(*word).store(value, std::memory_order_relaxed);
+#else
+    __atomic_store_n(word, value, __ATOMIC_RELAXED);
+#endif
+}

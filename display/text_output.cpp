@@ -51,7 +51,10 @@ __m128i glyph_column(std::uint8_t code) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyph_table.of[code]));
 }
 
-void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes, int count) {
+// Inline in every caller: for the countdown the call and its set-up cost six instructions a
+// print more (callgrind).
+[[gnu::always_inline]] inline void store_cells_in_word(RasterWord* word, int place,
+                                                       const std::uint8_t* codes, int count) {
     const __m128i none = _mm_setzero_si128();
     __m128i g0 = none, g1 = none, g2 = none, g3 = none, g4 = none, g5 = none, g6 = none, g7 = none;
     switch (count) {
@@ -95,10 +98,8 @@ void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes,
     // Lines 2k and 2k + 1.
     const auto replace_lines = [&](int k, __m128i lines) {
         RasterWord* const first = word + 2 * k * raster_row_words;
-        const __m128i placed = _mm_sll_epi64(lines, shift);
-        raster_replace_within(first, mask, RasterWord(_mm_cvtsi128_si64(placed)));
-        raster_replace_within(first + raster_row_words, mask,
-                              RasterWord(_mm_cvtsi128_si64(_mm_unpackhi_epi64(placed, placed))));
+        raster_replace_pair_within(first, first + raster_row_words, mask,
+                                   RasterWordPair(_mm_sll_epi64(lines, shift)));
     };
     replace_lines(0, _mm_unpacklo_epi32(q0, h0));
     replace_lines(1, _mm_unpackhi_epi32(q0, h0));
@@ -141,11 +142,9 @@ void blank_text_rows(int first, int last) {
     fill_pixel_rect(0, (first - 1) * cell_height, screen_width - 1, last * cell_height - 1, 0);
 }
 
-// Draws the glyphs of `count` codes (1 to 80) into the cells of text row `row` from `column` on.
-// Cells are one byte wide, so the cells of one pixel line that share a raster word go in with one
-// write of it.
-void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
-    RasterWord* const top_line = raster_row_address((row - 1) * cell_height);
+// store_glyphs for cells that span raster words: word by word.
+[[gnu::noinline]] void store_glyphs_across_words(RasterWord* top_line, int column,
+                                                 const std::uint8_t* codes, int count) {
     int cell = 0;
     while (cell < count) {
         const unsigned byte = unsigned(column - 1 + cell);  // in the pixel line
@@ -153,6 +152,20 @@ void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
         const int in_word = std::min(8 - place, count - cell);
         store_cells_in_word(top_line + byte / 8, place, codes + cell, in_word);
         cell += in_word;
+    }
+}
+
+// Draws the glyphs of `count` codes (1 to 80) into the cells of text row `row` from `column` on.
+// Cells are one byte wide, so the cells of one pixel line that share a raster word go in with one
+// write of it. A short item such as the countdown lies within one word: the words of its lines
+// are written straight away, with no loop or saved registers around them.
+inline void store_glyphs(int row, int column, const std::uint8_t* codes, int count) {
+    RasterWord* const top_line = raster_row_address((row - 1) * cell_height);
+    const unsigned first_byte = unsigned(column - 1);
+    if (int(first_byte % 8) + count <= 8) {
+        store_cells_in_word(top_line + first_byte / 8, int(first_byte % 8), codes, count);
+    } else {
+        store_glyphs_across_words(top_line, column, codes, count);
     }
 }
 
@@ -284,10 +297,20 @@ void locate(std::optional<std::int16_t> row, std::optional<std::int16_t> column)
     if (column) g_display.cursor.column = *column;
 }
 
+void locate_in_grid(std::int16_t row, std::int16_t column) {
+    complete_display_set_up();
+    // A row of the grid is byte sized and at least 1: only the window's bottom can refuse it.
+    if (row > g_display.window.bottom && row != text_rows) {
+        RAISE_AT_CALLER(error_illegal_function_call);
+    }
+    g_display.cursor = {row, column};
+}
+
 namespace {
 
+// Out of line, so that print_number's short path saves no registers for it.
 template <bool printable>
-void print_text_as(std::string_view text, EndOfLine end_of_line) {
+[[gnu::noinline]] void print_text_as(std::string_view text, EndOfLine end_of_line) {
     complete_display_set_up();
     if (g_display.descriptor == nullptr) {
         // In the text state the screen is the terminal the program was started from.
@@ -316,5 +339,18 @@ void print_text(std::string_view text, EndOfLine end_of_line) {
 
 void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
     // Number text holds no control code.
-    print_text_as<true>(format_number_item(value, kind), end_of_line);
+    const std::string_view item = format_number_item(value, kind);
+    complete_display_set_up();
+    TextCursor& cursor = g_display.cursor;
+    if (g_display.descriptor != nullptr &&
+        item.size() <= std::size_t(text_columns + 1 - cursor.column)) {
+        // An item that fits the rest of the line, as the countdown does: what print_text_as
+        // does with it, without its general steps.
+        store_glyphs(cursor.row, cursor.column, reinterpret_cast<const std::uint8_t*>(item.data()),
+                     int(item.size()));
+        cursor.column += int(item.size());
+        if (end_of_line == EndOfLine::yes) new_line();
+        return;
+    }
+    print_text_as<true>(item, end_of_line);
 }

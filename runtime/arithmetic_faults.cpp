@@ -3,12 +3,15 @@
 
 #include "runtime/program.h"
 
-void report_float_exceptions(const void* return_address) {
+void report_float_exceptions(const void* place) {
     const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
     // Reported once: the end sequence runs with the flags clear.
     std::feclearexcept(FE_ALL_EXCEPT);
-    raise_error_from((raised & FE_DIVBYZERO) != 0 ? error_division_by_zero : error_overflow,
-                     return_address);
+    raise_error_from((raised & FE_DIVBYZERO) != 0 ? error_division_by_zero : error_overflow, place);
+}
+
+void report_float_exceptions_here() {
+    report_float_exceptions(__builtin_return_address(0));
 }
 
 #if defined(ZEMBLOR_CHECKED_DIVISION)

@@ -2,13 +2,15 @@
 // (Double) significant digits, in fixed layout while the digits fit and in exponent layout
 // otherwise.
 //
-// Whole numbers below 10^7 (Single) or 10^15 (Double) are written straight from the integer:
-// the countdown of the benchmark takes only that path. Every other finite value goes through
+// Whole numbers below 10^7 (Single) or 10^15 (Double) are written straight from the integer;
+// as items (the text and a blank), those from 0 to 9999, which the countdown of the benchmark
+// prints, are written more directly still. Every other finite value goes through
 // the sixteen digits of its exact decimal expansion (number_digits.cpp), then the shortening to
 // the kind's digits and the layout. Nothing here allocates, calls a library conversion or
 // depends on a locale.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/number_digits.h"
@@ -205,7 +207,7 @@ std::string_view format_number(double value, NumberKind kind) {
     }
 
     // A whole number below 2^53 has exact digits, at most 16. Below 10^N they print as they
-    // are; the countdown takes only this path.
+    // are.
     const int digit_budget = kind == NumberKind::single_kind ? 7 : 15;
     DecimalDigits decimal{};
     const int exponent = field - 1075;
@@ -235,6 +237,25 @@ std::string_view format_number(double value, NumberKind kind) {
 }
 
 std::string_view format_number_item(double value, NumberKind kind) {
+    // Whole numbers from 0 to 9999, as the countdown prints, have the same text in both kinds:
+    // the sign position, their digits, and the blank. Written without the general path, which
+    // writes the same (the tests compare the two over every whole number to 10^5 and the edges).
+    // Negative zero passes the test and prints as zero, with a blank for its sign, as there.
+    if (value >= 0 && value < 10000) {
+        const auto whole = unsigned(value);
+        if (double(whole) == value) {
+            // Four digits with their leading zeros, two at a time, after the room for a sign
+            // position; the text starts at the sign position just before the first kept digit.
+            char* const text = number_text.text;
+            std::memcpy(text + 1, digit_pairs.pairs + 2 * (whole / 100), 2);
+            std::memcpy(text + 3, digit_pairs.pairs + 2 * (whole % 100), 2);
+            text[5] = ' ';
+            const int digits = 1 + int(whole >= 10) + int(whole >= 100) + int(whole >= 1000);
+            char* const start = text + 4 - digits;
+            *start = ' ';
+            return {start, std::size_t(digits + 2)};
+        }
+    }
     const std::string_view text = format_number(value, kind);
     number_text.text[text.size()] = ' ';
     return {number_text.text, text.size() + 1};

@@ -1,31 +1,89 @@
 // Numeric services: the seconds-since-midnight clock, the repeatable pseudo-random sequence,
 // flooring, rounding to an Integer and the comparison of floating values.
+//
+// The random draw, the flooring of Singles and Doubles, the rounding and the comparison are
+// inline: the benchmark calls the first three for the colour of every circle and the last for
+// its loops. Their rare error paths stay out of line, so that an error is still placed at the
+// call site (just after the call of the error path, in the caller's code).
 #pragma once
 
 #include <cstdint>
+
+#include "runtime/arithmetic_faults.h"
 
 // Seconds since midnight from the host clock, rounded to the nearest Single.
 float timer_seconds();
 // The step that timer_seconds rounds: T hundredths (below 2^24) / 100, to the nearest Single.
 float seconds_of_hundredths(std::uint32_t hundredths);
 
+// The generator's state: 24 bits, 0..16777215.
+struct RandomState {
+    std::uint32_t seed = 327680;
+};
+
+extern RandomState g_random;
+
 // Advances the 24-bit generator and returns seed / 2^24, a Single in [0, 1).
-float next_random();
+inline float next_random() {
+    // The multiplier less one is divisible by four and the increment is odd, so the seed runs
+    // through all 2^24 values. The product fits 64 bits; the low 24 bits are the new seed.
+    g_random.seed =
+        std::uint32_t((std::uint64_t{g_random.seed} * 16598013u + 12820163u) & 0xFFFFFFu);
+    // At most 24 significant bits: the quotient is exact as a Single.
+    return float(g_random.seed) * (1.0f / 16777216.0f);
+}
 
 // The largest whole number not above x, of the same kind. A product of Singles is formed with
 // the 64-bit significand first, as the floating-point environment forms it: floor_value(10.0L *
 // next_random()) is exact, while the Single product 10.0f * r can round up to the next whole
 // number (seed 11744051 gives 7 where the exact product floors to 6).
-float floor_value(float x);
-double floor_value(double x);
+//
+// Below `whole_from` in magnitude a value's truncation fits the integer type and is exact; from
+// there up every value of the kind is already whole (as are infinities, and NaN passes through).
+// No library call.
+template <typename Integer, typename Real>
+inline Real floor_exactly(Real x, Real whole_from) {
+    if (!(x < whole_from && x > -whole_from)) return x;
+    const Real truncated = Real(Integer(x));
+    if (truncated > x) return truncated - Real(1);
+    return truncated == x ? x : truncated;  // x itself keeps the sign of a zero
+}
+
+inline float floor_value(float x) {
+    return floor_exactly<std::int32_t>(x, 0x1p23f);
+}
+inline double floor_value(double x) {
+    return floor_exactly<std::int64_t>(x, 0x1p52);
+}
 long double floor_value(long double x);
 
+// Raises error 6 at the call site of the inline service that calls it.
+[[noreturn, gnu::noinline, gnu::cold]] void raise_overflow_at_caller();
+
 // x rounded to the nearest Integer, ties to even; outside -32768..32767 or NaN raises error 6.
-std::int16_t round_to_int(double x);
+inline std::int16_t round_to_int(double x) {
+    // A fault that made x is reported before x is looked at, where no trap reported it.
+    if (float_exceptions_raised()) report_float_exceptions_here();
+    // Outside this open window (NaN too) the rounded value is out of range whatever the fraction.
+    if (!(x > -32769.0 && x < 32768.0)) raise_overflow_at_caller();
+    // Adding 1.5 x 2^52 leaves no bits below the units, so the sum is x rounded to a whole
+    // number by the environment's rounding, to nearest with ties to even; taking the constant
+    // away again is exact.
+    constexpr double units_only = 0x1.8p52;
+    const auto whole = std::int32_t((x + units_only) - units_only);
+    if (whole < -32768 || whole > 32767) raise_overflow_at_caller();
+    return std::int16_t(whole);
+}
 
 enum class Comparison : std::int8_t { less = -1, equal = 0, greater = 1 };
 // Exact comparison; a NaN operand raises error 6. A Single widens to a Double exactly.
-Comparison compare_values(double a, double b);
+inline Comparison compare_values(double a, double b) {
+    if (float_exceptions_raised()) report_float_exceptions_here();
+    if (a < b) return Comparison::less;
+    if (a > b) return Comparison::greater;
+    if (a == b) return Comparison::equal;
+    raise_overflow_at_caller();  // unordered: a NaN
+}
 
 // Puts the random sequence back at its start (for tests and the full-run harness).
 void reset_random_state();

@@ -168,7 +168,7 @@ void wait_for_key() {
 
 [[gnu::noinline]] void end_program() {
     // A fault no service found and no trap reported is reported here at the latest.
-    check_float_exceptions(__builtin_return_address(0));
+    if (float_exceptions_raised()) report_float_exceptions(__builtin_return_address(0));
     state.error_number = 0;
     run_end_sequence();
 }

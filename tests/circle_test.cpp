@@ -3,6 +3,7 @@
 // the run and a few other viewports and centres.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/display_internal.h"
 #include "display/raster.h"
 #include "test_support.h"
 
@@ -300,6 +302,32 @@ TEST_F(Fresh, CircleRasterMatchesPlainTraceElsewhere) {
     };
     for (const Scene& s : scenes)
         compare_scene(s);
+}
+
+// The traces of large circles run as two chains side by side, the second started from its exact
+// state: together they take exactly the single recurrence's steps, for every radius.
+TEST_F(Fresh, CircleTracesTakeTheSingleRecurrencesSteps) {
+    std::vector<std::int16_t> traced(32768);
+    int failures = 0;
+    for (int r = 0; r <= 32767; ++r) {
+        const int steps = clipped_circle_trace(r, traced.data());
+        bool same = true;
+        std::int64_t x = 0, y = r, d = 1 - r;
+        for (;;) {
+            same = same && x < steps && traced[std::size_t(x)] == y;
+            if (x >= y) break;
+            if (d >= 0) {
+                d += 2 * (x - y) + 5;
+                --y;
+            } else {
+                d += 2 * x + 3;
+            }
+            ++x;
+        }
+        same = same && steps == x + 1 && unseen_circle_trace(r) == x + 1;
+        if (!same && ++failures <= 10) ADD_FAILURE() << "radius " << r;
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(Fresh, CircleRadiusJustBelowTheLimitIsDrawnAs32767) {

@@ -257,6 +257,31 @@ TEST_F(Fresh, NumberTextBoundaries) {
         EXPECT_EQ(text_of(c.value, c.kind), c.text) << c.value;
 }
 
+// The item of a small whole number, as the countdown prints it, is written without the general
+// path: it must be the text and one blank, for every whole number the run prints and beyond, and
+// around the edges of that shortcut.
+TEST_F(Fresh, NumberItemIsTheTextAndOneBlank) {
+    std::vector<double> values;
+    for (int n = -100; n <= 100000; ++n)
+        values.push_back(n);
+    for (const double edge :
+         {-0.0, 0.5, 0.25, 9999.5, 9999.75, 9998.5, 1e-300, -1e-300, std::nextafter(10000.0, 0.0),
+          std::nextafter(0.0, 1.0), std::nextafter(1.0, 2.0), std::nextafter(2000.0, 0.0),
+          4294967296.0, std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()})
+        values.push_back(edge);
+    int failures = 0;
+    for (const double x : values) {
+        for (const NumberKind kind : {single_kind, double_kind}) {
+            const std::string expected = text_of(x, kind) + " ";
+            const std::string item(format_number_item(x, kind));
+            if (item != expected && ++failures <= 10)
+                ADD_FAILURE() << std::hexfloat << x << " gives \"" << item << "\"";
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST_F(Fresh, NumberTextOfValuesThatAreNotFinite) {
     const double infinity = std::numeric_limits<double>::infinity();
     struct Case {

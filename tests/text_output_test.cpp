@@ -158,6 +158,23 @@ TEST_F(Fresh, LocateAcceptsAndRefuses) {
     }
 }
 
+// The form for a row and a column known to lie in the grid moves the cursor as locate does.
+TEST_F(Text, LocateInGridMovesAsLocateDoes) {
+    for (std::int16_t row = 1; row <= text_rows; ++row) {
+        for (const std::int16_t column : {1, 41, 80}) {
+            locate(7, 3);
+            locate_in_grid(row, column);
+            const TextCursor moved = text_cursor();
+            locate(7, 3);
+            locate(row, column);
+            EXPECT_EQ(moved.row, text_cursor().row) << row << ", " << column;
+            EXPECT_EQ(moved.column, text_cursor().column) << row << ", " << column;
+        }
+    }
+    locate<4, 1>();
+    EXPECT_TRUE(cursor_is(4, 1));
+}
+
 TEST_F(Text, LocateDrawsNothing) {
     locate(10, 40);
     locate(30, 80);

@@ -105,11 +105,8 @@ bool create_window() {
 bool take_raster() {
     std::uint64_t changed = 0;
     for (std::size_t i = 0; i < raster_words; ++i) {
-        // The program keeps drawing while the frame is taken; atomic_ref of a const object is
-        // not allowed before C++26, and the load does not write.
-        auto& cell = const_cast<std::uint64_t&>(screen.raster[i]);
-        const std::uint64_t word =
-            std::atomic_ref<std::uint64_t>(cell).load(std::memory_order_relaxed);
+        // The program keeps drawing while the frame is taken.
+        const std::uint64_t word = raster_word_load(&screen.raster[i]);
         changed |= word ^ screen.shown[i];
         screen.shown[i] = word;
     }
