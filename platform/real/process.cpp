@@ -2,14 +2,22 @@
 // program's entry and every host.h call it makes; the main thread owns the window (SDL wants its
 // video on the main thread), polls the terminal for typed keys and carries out every end of the
 // process. The program thread hands the window's opening and closing and the process's exit to the
-// main thread through one mailbox and waits for the answer.
+// main thread through one mailbox and waits for the answer. A watchdog thread bounds what the main
+// thread may take: an opening of the window that has not completed in 10 s is given up (the
+// program goes on as without a window, and ends the process itself), and an end that has not
+// completed in 2 s is completed by the watchdog. What the ends touch is never destroyed, so that
+// nothing is torn down under a thread that still waits on it.
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -28,15 +36,40 @@ struct Mailbox {
     bool answer = false;
 };
 
-Mailbox mailbox;
+// Never destroyed: a thread may wait on it while another ends the process.
+Mailbox& mailbox = *new Mailbox;
 thread_local bool is_program_thread = false;
 
 // The longest the main thread waits before it looks at the mailbox and the terminal again.
 constexpr int idle_wait_ms = 16;
 
+using Clock = std::chrono::steady_clock;
+// A display server that accepts the connection and never answers must not hold the run for ever.
+constexpr auto open_allowance = std::chrono::seconds(10);
+// The window's close, the only part of an end that waits on the display server.
+constexpr auto end_allowance = std::chrono::seconds(2);
+
+struct Watchdog {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool opening = false;  // the main thread opens the window
+    Clock::time_point open_deadline{};
+    bool ending = false;  // an end has begun
+    Clock::time_point end_deadline{};
+    std::uint8_t end_status = 0;
+    // The opening was given up: the main thread may never come back, and the program thread
+    // ends the process itself.
+    std::atomic<bool> main_thread_lost{false};
+    std::atomic<bool> end_claimed{false};  // one thread carries out the end's last steps
+};
+
+Watchdog& watchdog = *new Watchdog;
+
 }  // namespace
 
 bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std::uint8_t status) {
+    // The window never opened, and the main thread may be caught in the attempt.
+    if (watchdog.main_thread_lost.load()) return request != MainThreadRequest::open_window;
     std::unique_lock held(mailbox.lock);
     mailbox.pending = true;
     mailbox.request = request;
@@ -49,6 +82,95 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 }
 
 namespace {
+
+void answer_request(bool answer) {
+    std::lock_guard held(mailbox.lock);
+    mailbox.answer = answer;
+    mailbox.answered = true;
+    mailbox.changed.notify_all();
+}
+
+void watch_opening() {
+    std::lock_guard held(watchdog.lock);
+    watchdog.opening = true;
+    watchdog.open_deadline = Clock::now() + open_allowance;
+    watchdog.changed.notify_all();
+}
+
+// False when the watchdog gave the opening up meanwhile: the program has its answer already.
+bool opening_done() {
+    std::lock_guard held(watchdog.lock);
+    watchdog.opening = false;
+    return !watchdog.main_thread_lost.load();
+}
+
+bool open_window(const std::uint8_t* raster, bool& answered) {
+    watch_opening();
+    const bool opened = window_open(raster);
+    answered = !opening_done();
+    // Too late: the program goes on without the window.
+    if (answered && opened) window_close();
+    return opened;
+}
+
+void begin_end(std::uint8_t status) {
+    std::lock_guard held(watchdog.lock);
+    if (watchdog.ending) return;
+    watchdog.ending = true;
+    watchdog.end_status = status;
+    watchdog.end_deadline = Clock::now() + end_allowance;
+    watchdog.changed.notify_all();
+}
+
+// The end's last steps, once the window is closed or given up: the terminal put back, Ctrl+C
+// taken as the user's again (a save that cannot finish can then be interrupted), what the run
+// leaves behind, the exit. Whoever comes second waits for the first to end the process.
+[[noreturn]] void complete_end(std::uint8_t status) {
+    if (watchdog.end_claimed.exchange(true)) {
+        for (;;)
+            pause();
+    }
+    terminal_restore();
+    faults_give_back_ctrl_c();
+    if (const RunEndHook at_end = run_settings().at_end) status = at_end(status);
+    _exit(status);
+}
+
+void say_on_stderr(const char* line) {
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+}
+
+[[noreturn]] void watch() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    std::unique_lock held(watchdog.lock);
+    for (;;) {
+        const auto now = Clock::now();
+        if (watchdog.ending && now >= watchdog.end_deadline) {
+            const std::uint8_t status = watchdog.end_status;
+            held.unlock();
+            say_on_stderr("morvel7: the window did not close in time; ending without it\n");
+            complete_end(status);
+        }
+        if (watchdog.opening && now >= watchdog.open_deadline) {
+            watchdog.opening = false;
+            watchdog.main_thread_lost.store(true);
+            held.unlock();
+            report_silent_display();
+            answer_request(false);
+            held.lock();
+            continue;
+        }
+        if (watchdog.ending) {
+            watchdog.changed.wait_until(held, watchdog.end_deadline);
+        } else if (watchdog.opening) {
+            watchdog.changed.wait_until(held, watchdog.open_deadline);
+        } else {
+            watchdog.changed.wait(held);
+        }
+    }
+}
 
 void serve_request(int wait_ms) {
     std::unique_lock held(mailbox.lock);
@@ -64,9 +186,10 @@ void serve_request(int wait_ms) {
     held.unlock();
 
     bool answer = true;
+    bool answered = false;
     switch (request) {
         case MainThreadRequest::open_window:
-            answer = window_open(raster);
+            answer = open_window(raster, answered);
             break;
         case MainThreadRequest::close_window:
             window_close();
@@ -74,10 +197,7 @@ void serve_request(int wait_ms) {
         case MainThreadRequest::exit:
             end_process(status);
     }
-    held.lock();
-    mailbox.answer = answer;
-    mailbox.answered = true;
-    mailbox.changed.notify_all();
+    if (!answered) answer_request(answer);
 }
 
 // A standard stream closed at start keeps its number taken by a descriptor that can be neither
@@ -100,8 +220,19 @@ HostEntry program_entry = nullptr;
 // scripts find the drawing thread by it).
 constexpr char program_thread_name[] = "drawing";
 
+// A stack for the handlers of fatal signals, one for each thread that runs the program's or SDL's
+// code, so that a stack overflow still puts the terminal back. Never freed.
+void give_signal_stack() {
+    constexpr std::size_t size = 64 * 1024;
+    stack_t stack{};
+    stack.ss_sp = new char[size];
+    stack.ss_size = size;
+    sigaltstack(&stack, nullptr);
+}
+
 void run_program() {
     is_program_thread = true;
+    give_signal_stack();
     pthread_setname_np(pthread_self(), program_thread_name);
     program_entry();
     host_exit(0);  // an entry that returns ends as the program's orderly end does
@@ -117,8 +248,10 @@ void host_run(HostEntry entry) {
     hold_closed_streams();
     window_prepare();
     signals_prepare();
-    // Xlib ends the process with exit() when it loses its display: put the terminal back then.
+    give_signal_stack();
+    // A library that ends the process with exit() finds the terminal put back.
     std::atexit(terminal_restore);
+    std::thread(watch).detach();
     program_entry = entry;
     std::thread(run_program).detach();
     for (;;) {
@@ -137,14 +270,20 @@ void host_run(HostEntry entry) {
 }
 
 void end_process(std::uint8_t status) {
+    begin_end(status);
     window_close();
-    terminal_restore();
-    if (const RunEndHook at_end = run_settings().at_end) status = at_end(status);
-    _exit(status);
+    complete_end(status);
+}
+
+bool window_open_given_up() {
+    return watchdog.main_thread_lost.load();
 }
 
 void host_exit(std::uint8_t status) {
     if (!on_program_thread()) end_process(status);
+    begin_end(status);
+    // No window to close, and no main thread to close it.
+    if (watchdog.main_thread_lost.load()) complete_end(status);
     ask_main_thread(MainThreadRequest::exit, nullptr, status);
     // The main thread ends the process; nothing of the program runs again.
     for (;;)

@@ -28,6 +28,8 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 
 // Ends the process from the main thread: closes the window, puts the terminal back, exits.
 [[noreturn]] void end_process(std::uint8_t status);
+// The opening of the window took too long and the program went on without it.
+bool window_open_given_up();
 
 // ---- run_settings.cpp ----
 
@@ -38,6 +40,8 @@ const RunSettings& run_settings();
 // Before any thread starts: settles what SDL would otherwise take from the environment, or start
 // a helper process for.
 void window_prepare();
+// Says on standard error that the display named at start took too long to answer.
+void report_silent_display();
 
 // Starts SDL's video and opens the window showing `raster`. False, with SDL stopped again and
 // SDL's reason on standard error, when no window can be opened.
@@ -47,6 +51,12 @@ bool window_is_open();
 // Handles the window's events and presents a frame when one is due, waiting at most
 // `wait_ms` for an event.
 void window_serve(int wait_ms);
+
+// ---- x11_errors.cpp: Xlib's handlers ----
+
+// Before SDL starts its video: Xlib's protocol errors are reported and the work goes on, and a lost
+// connection ends the process with status 1 at once. Nothing happens where Xlib is not loaded.
+void x11_take_error_handlers();
 
 // ---- keyboard.cpp: key events to the watcher ----
 
@@ -83,6 +93,11 @@ void terminal_suspend();
 void terminal_resume();
 // Looks for keys newly typed into the terminal and reports each through keyboard_terminal_key.
 void terminal_poll_keys();
+
+// ---- faults.cpp ----
+
+// Ctrl+C ends the process again as by default, unless SIGINT was ignored when it started.
+void faults_give_back_ctrl_c();
 
 // ---- signals.cpp: the signals that end or stop the process ----
 

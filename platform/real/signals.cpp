@@ -6,7 +6,10 @@
 // moment later whatever the display server does, so that a server that stopped answering cannot
 // hold the end up. SIGTSTP, SIGTTIN and SIGTTOU put the terminal back before the process stops;
 // SIGCONT applies the run's settings again. A signal found ignored at start stays ignored, as the
-// one who started the program asked. (SIGFPE is the program's: faults.cpp.)
+// one who started the program asked. (SIGFPE is the program's: faults.cpp.) A fault inside the
+// process says so in one line before it ends the process, as nothing else would tell the user
+// what happened; a signal another process sent stays silent. The handlers of fatal signals run on
+// the thread's alternate stack (process.cpp), so that a stack overflow ends the same way.
 #include <semaphore.h>
 #include <signal.h>
 #include <time.h>
@@ -14,6 +17,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "platform/real/real_host.h"
@@ -52,9 +56,46 @@ void on_requested_end(int signal_number) {
     errno = saved_errno;
 }
 
-void on_other_end(int signal_number) {
-    // Whatever the thread was doing, with whatever lock held: nothing but the terminal is
-    // touched. A fault raised by an instruction ends here too, by the same signal.
+const char* name_of_fault(int signal_number) {
+    switch (signal_number) {
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGILL:
+            return "SIGILL";
+        case SIGTRAP:
+            return "SIGTRAP";
+        case SIGSYS:
+            return "SIGSYS";
+        case SIGABRT:
+            return "SIGABRT";
+        default:
+            return nullptr;
+    }
+}
+
+// Raised by an instruction of the process (the system's codes are positive), or sent by the
+// process to itself, as abort() does.
+bool from_inside(const siginfo_t* info) {
+    return info != nullptr && (info->si_code > 0 || info->si_pid == getpid());
+}
+
+void say_fault(int signal_number) {
+    const char* name = name_of_fault(signal_number);
+    if (name == nullptr) return;
+    // Put together on the stack, written in one call: the heap may be what failed.
+    char line[128] = "morvel7: ended by ";
+    std::strcat(line, name);
+    std::strcat(line, " (a fault inside the program or a library it uses)\n");
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+}
+
+void on_other_end(int signal_number, siginfo_t* info, void*) {
+    // Whatever the thread was doing, with whatever lock held: nothing but the terminal and
+    // standard error is touched. A fault raised by an instruction ends here too, by the same
+    // signal.
+    if (from_inside(info)) say_fault(signal_number);
     signals_end_by(signal_number);
 }
 
@@ -65,7 +106,15 @@ void set_blocked(int signal_number, int how) {
     pthread_sigmask(how, &only, nullptr);
 }
 
+bool continue_pending() {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 void on_stop(int signal_number) {
+    // SIGCONT is blocked here. One that came since this stop was taken stays pending, and the
+    // stop is then not carried out: the last signal was to continue. (Raising the stop discards
+    // a pending SIGCONT, and SIGCONT a pending stop, so the look comes last.)
     const int saved_errno = errno;
     terminal_suspend();
     struct sigaction own {};
@@ -73,9 +122,11 @@ void on_stop(int signal_number) {
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(signal_number, &stop, &own);
-    set_blocked(signal_number, SIG_UNBLOCK);
-    raise(signal_number);  // the process stops here until SIGCONT
-    set_blocked(signal_number, SIG_BLOCK);
+    if (!continue_pending()) {
+        set_blocked(signal_number, SIG_UNBLOCK);
+        raise(signal_number);  // the process stops here until SIGCONT
+        set_blocked(signal_number, SIG_BLOCK);
+    }
     sigaction(signal_number, &own, nullptr);
     // Where the process group has no shell to continue it, the system does not stop it at all.
     terminal_resume();
@@ -114,7 +165,16 @@ void catch_signal(int signal_number, void (*handler)(int), const sigset_t& also_
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_mask = also_blocked;
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    sigaction(signal_number, &action, nullptr);
+}
+
+void catch_end(int signal_number) {
+    if (ignored_at_start(signal_number)) return;
+    struct sigaction action {};
+    action.sa_sigaction = on_other_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_ONSTACK | SA_SIGINFO;
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -134,11 +194,13 @@ void signals_prepare() {
     for (const int signal_number : requested_ends)
         catch_signal(signal_number, on_requested_end, each_other);
     for (const int signal_number : other_ends)
-        catch_signal(signal_number, on_other_end, none);
+        catch_end(signal_number);
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-        catch_signal(signal_number, on_other_end, none);
+        catch_end(signal_number);
+    sigset_t continuing = none;
+    sigaddset(&continuing, SIGCONT);
     for (const int signal_number : stops)
-        catch_signal(signal_number, on_stop, none);
+        catch_signal(signal_number, on_stop, continuing);
     catch_signal(SIGCONT, on_continue, none);
 }
 

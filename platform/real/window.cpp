@@ -37,6 +37,8 @@ struct WindowState {
 };
 
 WindowState screen;
+// The display the window opens on, as the environment names it at start.
+std::string display_named;
 std::atomic<WindowEventHandler> event_handler{nullptr};
 
 // The largest whole factor whose window fits in about 85% of the desktop's usable area.
@@ -208,6 +210,8 @@ void handle(const SDL_Event& event) {
 // The program's report says only that the mode cannot be shown; the user also learns why, and
 // how to run without a window.
 void report_no_window() {
+    // Given up already, and said so.
+    if (window_open_given_up()) return;
     const char* reason = SDL_GetError();
     const std::string line = std::string("morvel7: no window: ") +
                              (reason[0] != '\0' ? reason : "no video device") +
@@ -223,11 +227,26 @@ void window_prepare() {
     // ends): an address of a kind it does not know makes the request fail at once, and SDL then
     // goes without. Before any thread starts, as the environment is not safe to change later.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* name = std::getenv(variable);
+        if (name == nullptr) continue;
+        if (!display_named.empty()) display_named += " or ";
+        display_named += std::string(variable) + "=" + name;
+    }
+}
+
+void report_silent_display() {
+    const std::string line =
+        "morvel7: no window: the display server (" +
+        (display_named.empty() ? std::string("no display named") : display_named) +
+        ") did not answer within 10 seconds (--headless runs without one)\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
 }
 
 bool window_open(const std::uint8_t* raster) {
     if (screen.open) return true;
     set_hints();
+    x11_take_error_handlers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         report_no_window();
         return false;

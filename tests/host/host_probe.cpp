@@ -130,6 +130,32 @@ void fault_in() {
     end_program();
 }
 
+// Faults of another kind, on the window's screen: a write through a null pointer, and a
+// recursion that overflows the stack.
+volatile int* volatile nowhere = nullptr;
+
+volatile bool deeper = true;  // always: the compiler cannot know
+
+[[gnu::noinline]] int recurse(int depth) {
+    volatile char frame[256];
+    frame[0] = char(depth);
+    return (deeper ? recurse(depth + 1) : 0) + frame[0];
+}
+
+void segfault() {
+    open_screen("Segfault");
+    say("running\n");
+    *nowhere = 1;
+    end_program();
+}
+
+void stack_overflow() {
+    open_screen("Stack overflow");
+    say("running\n");
+    sink = recurse(0);
+    end_program();
+}
+
 struct Probe {
     const char* name;
     ProgramEntry entry;
@@ -146,6 +172,8 @@ constexpr Probe probes[] = {
     {"divide_by_zero", fault_in<divide_by_zero>},
     {"invalid_operation", fault_in<invalid_operation>},
     {"overflow", fault_in<overflow>},
+    {"segfault", segfault},
+    {"stack_overflow", stack_overflow},
 };
 
 ProgramEntry chosen = nullptr;
