@@ -10,10 +10,15 @@
 // process says so in one line before it ends the process, as nothing else would tell the user
 // what happened; a signal another process sent stays silent. The handlers of fatal signals run on
 // the thread's alternate stack (process.cpp), so that a stack overflow ends the same way.
+#include <poll.h>
+#include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/signalfd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -106,37 +111,75 @@ void set_blocked(int signal_number, int how) {
     pthread_sigmask(how, &only, nullptr);
 }
 
-bool continue_pending() {
-    sigset_t pending;
-    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+// The stops and SIGCONT are blocked in every thread and taken by one thread of their own, which
+// looks at what is pending without taking it. A stop is carried out by letting it through with
+// its default action once the terminal is back: still pending, it stops the process at once; a
+// SIGCONT that came meanwhile has discarded it (the system discards a pending stop when SIGCONT
+// comes, and a pending SIGCONT when a stop comes), and nothing happens. So the process ends up as
+// the last of them asked, however tight the storm.
+sigset_t job_control_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : stops)
+        sigaddset(&set, signal_number);
+    sigaddset(&set, SIGCONT);
+    return set;
 }
 
-void on_stop(int signal_number) {
-    // SIGCONT is blocked here. One that came since this stop was taken stays pending, and the
-    // stop is then not carried out: the last signal was to continue. (Raising the stop discards
-    // a pending SIGCONT, and SIGCONT a pending stop, so the look comes last.)
-    const int saved_errno = errno;
-    terminal_suspend();
-    struct sigaction own {};
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(signal_number, &stop, &own);
-    if (!continue_pending()) {
-        set_blocked(signal_number, SIG_UNBLOCK);
-        raise(signal_number);  // the process stops here until SIGCONT
-        set_blocked(signal_number, SIG_BLOCK);
+// Waits until one of `watched` is pending, and leaves it pending.
+void wait_until_pending(const sigset_t& watched) {
+#ifdef __linux__
+    static const int fd = signalfd(-1, &watched, SFD_CLOEXEC);
+    if (fd >= 0) {
+        pollfd ready{fd, POLLIN, 0};
+        while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+        }
+        return;
     }
-    sigaction(signal_number, &own, nullptr);
-    // Where the process group has no shell to continue it, the system does not stop it at all.
-    terminal_resume();
-    errno = saved_errno;
+#endif
+    // Without a way to be woken, a look every few milliseconds.
+    for (;;) {
+        sigset_t pending;
+        sigpending(&pending);
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+            if (sigismember(&watched, signal_number) == 1 &&
+                sigismember(&pending, signal_number) == 1) {
+                return;
+            }
+        }
+        timespec pause{0, 5'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+[[noreturn]] void control_jobs(sigset_t watched) {
+    for (;;) {
+        wait_until_pending(watched);
+        sigset_t pending;
+        sigpending(&pending);
+        for (const int signal_number : stops) {
+            if (sigismember(&watched, signal_number) != 1 ||
+                sigismember(&pending, signal_number) != 1) {
+                continue;
+            }
+            terminal_suspend();
+            set_blocked(signal_number, SIG_UNBLOCK);  // the process stops here until SIGCONT
+            set_blocked(signal_number, SIG_BLOCK);
+            // Continued, or not stopped at all: by a SIGCONT, or as the system does not stop a
+            // process group that has no shell to continue it.
+            terminal_resume();
+        }
+        sigset_t only_continue;
+        sigemptyset(&only_continue);
+        sigaddset(&only_continue, SIGCONT);
+        const timespec now{0, 0};
+        if (sigtimedwait(&only_continue, nullptr, &now) == SIGCONT) terminal_resume();
+    }
 }
 
 void on_continue(int) {
-    const int saved_errno = errno;
-    terminal_resume();
-    errno = saved_errno;
+    // Never called: SIGCONT is blocked everywhere. A handler of its own keeps it from being
+    // discarded as a signal whose default action is to do nothing.
 }
 
 [[noreturn]] void watch_requested_ends() {
@@ -197,11 +240,14 @@ void signals_prepare() {
         catch_end(signal_number);
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
         catch_end(signal_number);
-    sigset_t continuing = none;
-    sigaddset(&continuing, SIGCONT);
-    for (const int signal_number : stops)
-        catch_signal(signal_number, on_stop, continuing);
+    // The threads started from here on inherit the mask.
+    sigset_t watched = job_control_signals();
+    for (const int signal_number : stops) {
+        if (ignored_at_start(signal_number)) sigdelset(&watched, signal_number);
+    }
     catch_signal(SIGCONT, on_continue, none);
+    pthread_sigmask(SIG_BLOCK, &watched, nullptr);
+    std::thread(control_jobs, watched).detach();
 }
 
 int signals_pending_end() {
