@@ -3,10 +3,10 @@
 // video on the main thread), polls the terminal for typed keys and carries out every end of the
 // process. The program thread hands the window's opening and closing and the process's exit to the
 // main thread through one mailbox and waits for the answer. A watchdog thread bounds what the main
-// thread may take: an opening of the window that has not completed in 10 s is given up (the
-// program goes on as without a window, and ends the process itself), and an end that has not
-// completed in 2 s is completed by the watchdog. What the ends touch is never destroyed, so that
-// nothing is torn down under a thread that still waits on it.
+// thread may take: an opening of the window that has not completed in 10 s, or a close in 2 s, is
+// given up (the program goes on without the window, and ends the process itself), and an end
+// that has not completed in 2 s is completed by the watchdog. What the ends touch is never
+// destroyed, so that nothing is torn down under a thread that still waits on it.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -47,18 +47,21 @@ using Clock = std::chrono::steady_clock;
 // A display server that accepts the connection and never answers must not hold the run for ever.
 constexpr auto open_allowance = std::chrono::seconds(10);
 // The window's close, the only part of an end that waits on the display server.
-constexpr auto end_allowance = std::chrono::seconds(2);
+constexpr auto close_allowance = std::chrono::seconds(2);
+constexpr auto end_allowance = close_allowance;
 
 struct Watchdog {
     std::mutex lock;
     std::condition_variable changed;
-    bool opening = false;  // the main thread opens the window
-    Clock::time_point open_deadline{};
+    // The main thread opens or closes the window: a request waits for it until the deadline.
+    bool serving = false;
+    MainThreadRequest served = MainThreadRequest::open_window;
+    Clock::time_point serve_deadline{};
     bool ending = false;  // an end has begun
     Clock::time_point end_deadline{};
     std::uint8_t end_status = 0;
-    // The opening was given up: the main thread may never come back, and the program thread
-    // ends the process itself.
+    // An opening or a close was given up: the main thread may never come back, and the program
+    // thread ends the process itself.
     std::atomic<bool> main_thread_lost{false};
     std::atomic<bool> end_claimed{false};  // one thread carries out the end's last steps
 };
@@ -83,6 +86,10 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 
 namespace {
 
+void say_on_stderr(const char* line) {
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+}
+
 void answer_request(bool answer) {
     std::lock_guard held(mailbox.lock);
     mailbox.answer = answer;
@@ -90,27 +97,46 @@ void answer_request(bool answer) {
     mailbox.changed.notify_all();
 }
 
-void watch_opening() {
+void watch_request(MainThreadRequest request) {
     std::lock_guard held(watchdog.lock);
-    watchdog.opening = true;
-    watchdog.open_deadline = Clock::now() + open_allowance;
+    watchdog.serving = true;
+    watchdog.served = request;
+    watchdog.serve_deadline =
+        Clock::now() +
+        (request == MainThreadRequest::open_window ? open_allowance : close_allowance);
     watchdog.changed.notify_all();
 }
 
-// False when the watchdog gave the opening up meanwhile: the program has its answer already.
-bool opening_done() {
+// False when the watchdog gave the request up meanwhile: the program has its answer already.
+bool request_done() {
     std::lock_guard held(watchdog.lock);
-    watchdog.opening = false;
+    watchdog.serving = false;
     return !watchdog.main_thread_lost.load();
 }
 
 bool open_window(const std::uint8_t* raster, bool& answered) {
-    watch_opening();
+    watch_request(MainThreadRequest::open_window);
     const bool opened = window_open(raster);
-    answered = !opening_done();
+    answered = !request_done();
     // Too late: the program goes on without the window.
     if (answered && opened) window_close();
     return opened;
+}
+
+void close_window(bool& answered) {
+    watch_request(MainThreadRequest::close_window);
+    window_close();
+    answered = !request_done();
+}
+
+// The program goes on without the window: its request is answered as the window not there.
+void give_up_request(MainThreadRequest request) {
+    if (request == MainThreadRequest::open_window) {
+        report_silent_display();
+    } else {
+        say_on_stderr("morvel7: the window did not close within 2 seconds; going on without it\n");
+    }
+    answer_request(request != MainThreadRequest::open_window);
 }
 
 void begin_end(std::uint8_t status) {
@@ -136,10 +162,6 @@ void begin_end(std::uint8_t status) {
     _exit(status);
 }
 
-void say_on_stderr(const char* line) {
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
-}
-
 [[noreturn]] void watch() {
     sigset_t all;
     sigfillset(&all);
@@ -150,22 +172,23 @@ void say_on_stderr(const char* line) {
         if (watchdog.ending && now >= watchdog.end_deadline) {
             const std::uint8_t status = watchdog.end_status;
             held.unlock();
-            say_on_stderr("morvel7: the window did not close in time; ending without it\n");
+            say_on_stderr(
+                "morvel7: the window did not close within 2 seconds; ending without it\n");
             complete_end(status);
         }
-        if (watchdog.opening && now >= watchdog.open_deadline) {
-            watchdog.opening = false;
+        if (watchdog.serving && now >= watchdog.serve_deadline) {
+            watchdog.serving = false;
             watchdog.main_thread_lost.store(true);
+            const MainThreadRequest request = watchdog.served;
             held.unlock();
-            report_silent_display();
-            answer_request(false);
+            give_up_request(request);
             held.lock();
             continue;
         }
         if (watchdog.ending) {
             watchdog.changed.wait_until(held, watchdog.end_deadline);
-        } else if (watchdog.opening) {
-            watchdog.changed.wait_until(held, watchdog.open_deadline);
+        } else if (watchdog.serving) {
+            watchdog.changed.wait_until(held, watchdog.serve_deadline);
         } else {
             watchdog.changed.wait(held);
         }
@@ -192,7 +215,7 @@ void serve_request(int wait_ms) {
             answer = open_window(raster, answered);
             break;
         case MainThreadRequest::close_window:
-            window_close();
+            close_window(answered);
             break;
         case MainThreadRequest::exit:
             end_process(status);

@@ -37,8 +37,9 @@ struct WindowState {
 };
 
 WindowState screen;
-// The display the window opens on, as the environment names it at start.
-std::string display_named;
+// The display the window opens on, as the environment names it at start. Never destroyed: the
+// watchdog may read it while the process ends.
+std::string& display_named = *new std::string;
 std::atomic<WindowEventHandler> event_handler{nullptr};
 
 // The largest whole factor whose window fits in about 85% of the desktop's usable area.

@@ -86,6 +86,14 @@ void picture() {
     end_program();
 }
 
+// A second of work, then the end: the window closes.
+void ends_soon() {
+    open_screen("Ends soon");
+    say("running\n");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    end_program();
+}
+
 void error_in_window() {
     open_screen("Error");
     raise_error(error_illegal_function_call);
@@ -166,6 +174,7 @@ constexpr Probe probes[] = {
     {"busy", busy},
     {"late_wait", late_wait},
     {"picture", picture},
+    {"ends_soon", ends_soon},
     {"error_in_window", error_in_window},
     {"bells", bells},
     {"divide_ints", fault_in<divide_ints>},

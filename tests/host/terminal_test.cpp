@@ -99,6 +99,7 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
         ignored_signal,
         destroyed_in_wait,  // by another client, some time before the key
         destroyed_at_close,
+        server_stopped,  // in the final wait: the window's close cannot complete
         silent_display,
         unread_fifo,  // the orderly end saves into a FIFO nobody reads: Ctrl+C ends it
         by_itself,
@@ -135,6 +136,7 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
         {"SIGUSR1 ignored at start", "waits", End::ignored_signal, SIGUSR1, 0},
         {"window destroyed in the final wait", "waits", End::destroyed_in_wait, 0, 0},
         {"window destroyed as it closes", "waits", End::destroyed_at_close, 0, 0},
+        {"the server stopped as the window closes", "ends_soon", End::server_stopped, 0, 0},
         {"a fault inside: SIGSEGV", "segfault", End::by_itself, SIGSEGV, -1},
         {"a stack overflow", "stack_overflow", End::by_itself, SIGSEGV, -1},
         {"the server never answering", nullptr, End::silent_display, 0, 255, Server::silent},
@@ -283,6 +285,12 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
                 type_into(child, "k");
                 destroy_window(x->server, window);
                 break;
+            case End::server_stopped:
+                // Stopped while the program works, the server lets nothing of the close happen.
+                ASSERT_TRUE(wait_for_output(child, "running", 10));
+                kill(x->server.pid, SIGSTOP);
+                from = now_seconds();
+                break;
             case End::silent_display:
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 30))
                     << child.output << child.errors;
@@ -304,7 +312,9 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
             case End::by_itself:
                 break;
         }
-        ASSERT_TRUE(wait_for_end(child, 20)) << "still running: " << child.output << child.errors;
+        const bool ended = wait_for_end(child, 20);
+        if (c.end == End::server_stopped) kill(x->server.pid, SIGCONT);
+        ASSERT_TRUE(ended) << "still running: " << child.output << child.errors;
         const double seconds = now_seconds() - from;
         RecordProperty(c.name, std::to_string(seconds));
         if (c.status >= 0) {
@@ -339,6 +349,11 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
             }
             EXPECT_EQ(child.errors.find("morvel7: the window did not close"), std::string::npos)
                 << child.errors;
+        } else if (c.end == End::server_stopped) {
+            EXPECT_EQ(child.errors,
+                      "morvel7: the window did not close within 2 seconds; going on without it\n");
+            EXPECT_GT(seconds, 2.0);  // the program's second of work, then the allowance
+            EXPECT_LT(seconds, 6.0);
         } else if (c.end == End::silent_display) {
             EXPECT_TRUE(child.errors.starts_with(
                 "morvel7: no window: the display server (DISPLAY=" + display +
