@@ -1,13 +1,16 @@
 // What the files of the real host share. Two threads: the program thread runs the program and
 // calls host.h; the main thread owns SDL (the window, its events, the presentation) and ends the
-// process. They meet in a mailbox of requests (process.cpp) and in a few atomics. A third thread
-// (signals.cpp) only waits for SIGTERM, SIGHUP or SIGQUIT, and ends the process should the main
-// thread not get to it in time.
+// process. They meet in a mailbox of requests (process.cpp) and in a few atomics. Three more
+// threads only watch: one (signals.cpp) waits for SIGTERM, SIGHUP or SIGQUIT and ends the process
+// should the main thread not get to it in time; one (signals.cpp) carries out the stops and
+// continues; the watchdog (process.cpp) bounds how long the main thread may take to open or close
+// the window or to end the process.
 //
 // One file for each section of host.h: process.cpp, window.cpp, keyboard.cpp (with its table,
 // key_table.cpp), terminal.cpp, faults.cpp (with the signals that end or stop the process,
-// signals.cpp), clock.cpp; and, for the executable's top only, command_line.cpp (its options)
-// and run_settings.cpp (what it chose, in run_settings.h).
+// signals.cpp), clock.cpp; Xlib's error handlers in x11_errors.cpp; and, for the executable's top
+// only, command_line.cpp (its options), run_settings.cpp (what it chose, in run_settings.h) and
+// output_file.cpp (what it leaves behind, in output_file.h).
 #pragma once
 
 #include <SDL2/SDL_scancode.h>
@@ -101,9 +104,10 @@ void faults_give_back_ctrl_c();
 
 // ---- signals.cpp: the signals that end or stop the process ----
 
-// Ignores SIGPIPE and catches every signal that ends or stops the process, all before SDL starts;
-// starts the thread that ends the process after SIGTERM, SIGHUP or SIGQUIT if the main thread
-// does not in time.
+// Ignores SIGPIPE, catches every signal that ends the process and blocks those that stop or
+// continue it, all before SDL or any other thread starts; starts the thread that ends the process
+// after SIGTERM, SIGHUP or SIGQUIT if the main thread does not in time, and the one that carries
+// out the stops.
 void signals_prepare();
 // The ending signal caught since start, or 0. The main thread ends the process with it.
 int signals_pending_end();

@@ -4,12 +4,13 @@
 // been. SIGTERM, SIGHUP and SIGQUIT, the ways a user or a session asks a program to end, also
 // close the window when the main thread gets to it in time; a watcher thread ends the process a
 // moment later whatever the display server does, so that a server that stopped answering cannot
-// hold the end up. SIGTSTP, SIGTTIN and SIGTTOU put the terminal back before the process stops;
-// SIGCONT applies the run's settings again. A signal found ignored at start stays ignored, as the
-// one who started the program asked. (SIGFPE is the program's: faults.cpp.) A fault inside the
-// process says so in one line before it ends the process, as nothing else would tell the user
-// what happened; a signal another process sent stays silent. The handlers of fatal signals run on
-// the thread's alternate stack (process.cpp), so that a stack overflow ends the same way.
+// hold the end up. SIGTSTP, SIGTTIN and SIGTTOU put the terminal back before the process stops,
+// and SIGCONT applies the run's settings again, both on a thread of their own (below). A signal
+// found ignored at start stays ignored, as the one who started the program asked. (SIGFPE is the
+// program's: faults.cpp.) A fault inside the process says so in one line before it ends the
+// process, as nothing else would tell the user what happened; a signal another process sent stays
+// silent. The handlers of fatal signals run on the thread's alternate stack (process.cpp), so that
+// a stack overflow ends the same way.
 #include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
