@@ -68,6 +68,18 @@ struct Watchdog {
 
 Watchdog& watchdog = *new Watchdog;
 
+// From the moment it is asked: the main thread may be caught in the display server before it
+// even looks at the mailbox.
+void watch_request(MainThreadRequest request) {
+    std::lock_guard held(watchdog.lock);
+    watchdog.serving = true;
+    watchdog.served = request;
+    watchdog.serve_deadline =
+        Clock::now() +
+        (request == MainThreadRequest::open_window ? open_allowance : close_allowance);
+    watchdog.changed.notify_all();
+}
+
 }  // namespace
 
 bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std::uint8_t status) {
@@ -79,6 +91,8 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
     mailbox.raster = raster;
     mailbox.status = status;
     mailbox.answered = false;
+    // Under the mailbox's lock, so that an answer of the watchdog comes after the question.
+    if (request != MainThreadRequest::exit) watch_request(request);
     mailbox.changed.notify_all();
     mailbox.changed.wait(held, [] { return mailbox.answered; });
     return mailbox.answer;
@@ -97,16 +111,6 @@ void answer_request(bool answer) {
     mailbox.changed.notify_all();
 }
 
-void watch_request(MainThreadRequest request) {
-    std::lock_guard held(watchdog.lock);
-    watchdog.serving = true;
-    watchdog.served = request;
-    watchdog.serve_deadline =
-        Clock::now() +
-        (request == MainThreadRequest::open_window ? open_allowance : close_allowance);
-    watchdog.changed.notify_all();
-}
-
 // False when the watchdog gave the request up meanwhile: the program has its answer already.
 bool request_done() {
     std::lock_guard held(watchdog.lock);
@@ -115,7 +119,6 @@ bool request_done() {
 }
 
 bool open_window(const std::uint8_t* raster, bool& answered) {
-    watch_request(MainThreadRequest::open_window);
     const bool opened = window_open(raster);
     answered = !request_done();
     // Too late: the program goes on without the window.
@@ -124,7 +127,6 @@ bool open_window(const std::uint8_t* raster, bool& answered) {
 }
 
 void close_window(bool& answered) {
-    watch_request(MainThreadRequest::close_window);
     window_close();
     answered = !request_done();
 }
