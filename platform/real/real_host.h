@@ -20,6 +20,8 @@
 #include "platform/host.h"
 #include "platform/real/run_settings.h"
 
+struct SDL_Window;
+
 // ---- process.cpp: the two threads ----
 
 // Whether the caller is the program thread.
@@ -60,6 +62,11 @@ void window_serve(int wait_ms);
 // Before SDL starts its video: Xlib's protocol errors are reported and the work goes on, and a lost
 // connection ends the process with status 1 at once. Nothing happens where Xlib is not loaded.
 void x11_take_error_handlers();
+// The window whose requests are watched: one that failed for want of the window means another
+// client destroyed it.
+void x11_watch_window(SDL_Window* window);
+// Whether the watched window was destroyed by another client, as far as the server has told.
+bool x11_window_gone();
 
 // ---- keyboard.cpp: key events to the watcher ----
 

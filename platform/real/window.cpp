@@ -264,6 +264,7 @@ bool window_open(const std::uint8_t* raster) {
     // see the one window that stays.
     SDL_ShowWindow(screen.window);
     SDL_RaiseWindow(screen.window);
+    x11_watch_window(screen.window);
     // The raster is made of aligned words (display/raster_layout.h), given as its bytes.
     screen.raster = reinterpret_cast<const std::uint64_t*>(raster);
     screen.texture_stale = true;
@@ -278,6 +279,9 @@ bool window_open(const std::uint8_t* raster) {
 void window_close() {
     if (!screen.open) return;
     screen.open = false;
+    // Destroyed by another client: SDL would wait for news of the window that never comes. It is
+    // left as it is, and so is SDL; the process ends soon.
+    if (x11_window_gone()) return;
     destroy_window();
 }
 
