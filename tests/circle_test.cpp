@@ -105,8 +105,9 @@ TEST_F(Fresh, CircleColourTable) {
         std::int16_t colour;
         int pixel;
     };
-    const ColourCase cases[] = {{0, 0},   {1, 1},   {9, 1},  {255, 1},
-                                {256, 0}, {257, 1}, {-1, 1}, {INT16_MAX, 1}};
+    // The low byte decides: 128 and 384 have only its top bit.
+    const ColourCase cases[] = {{0, 0},   {1, 1},   {9, 1},   {128, 1}, {255, 1},
+                                {256, 0}, {257, 1}, {384, 1}, {-1, 1},  {INT16_MAX, 1}};
     constexpr float radius = 50.0f;
     set_up_run_screen();
     draw_run_circle(radius, 1);
@@ -299,6 +300,14 @@ TEST_F(Fresh, CircleRasterMatchesPlainTraceElsewhere) {
         {"viewport around the centre", true, 300, 220, 340, 260, 20, 20, 24, 33, 1},
         {"viewport beside the outline", true, 400, 240, 401, 241, -80, 0, 75, 85, 1},
         {"viewport on the diagonal", true, 377, 297, 378, 298, -57, -57, 76, 86, 1},
+        // Off the axes the outline's points lie at distances that are not whole: r 85 passes
+        // through (60, 60), within its radius, and r 82 through (58, 58), beyond it, each the
+        // one point of the 2x2 viewport that the trace reaches.
+        {"viewport just within the outline", true, 379, 299, 380, 300, -59, -59, 80, 90, 1},
+        {"viewport just beyond the outline", true, 378, 298, 379, 299, -58, -58, 76, 88, 1},
+        // The tops of the largest circles: runs of up to 181 columns, across three and four
+        // raster words.
+        {"runs across many words", false, 0, 0, 0, 0, 300, 32767, 32467, 32767, 37},
     };
     for (const Scene& s : scenes)
         compare_scene(s);

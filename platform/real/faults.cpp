@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/real/real_host.h"
 
 namespace {
@@ -16,6 +18,8 @@ struct FaultState {
     FaultHandler fault_handler = nullptr;  // the program thread's
     struct sigaction saved_fpe {};
     bool fpe_installed = false;
+    std::atomic<bool> ctrl_c_taken{false};  // the program ignores SIGINT
+    std::atomic<bool> ctrl_c_ignored_at_start{false};
 };
 
 FaultState faults;
@@ -51,7 +55,14 @@ void on_fault(int signal_number, siginfo_t* info, void*) {
 }  // namespace
 
 void host_ignore_ctrl_c() {
-    signal(SIGINT, SIG_IGN);
+    const bool ignored = signal(SIGINT, SIG_IGN) == SIG_IGN;
+    if (!faults.ctrl_c_taken.exchange(true)) faults.ctrl_c_ignored_at_start.store(ignored);
+}
+
+void faults_give_back_ctrl_c() {
+    if (faults.ctrl_c_taken.load() && !faults.ctrl_c_ignored_at_start.load()) {
+        signal(SIGINT, SIG_DFL);
+    }
 }
 
 void host_install_fault_handlers(FaultHandler handler) {

@@ -2,16 +2,23 @@
 // program's entry and every host.h call it makes; the main thread owns the window (SDL wants its
 // video on the main thread), polls the terminal for typed keys and carries out every end of the
 // process. The program thread hands the window's opening and closing and the process's exit to the
-// main thread through one mailbox and waits for the answer.
+// main thread through one mailbox and waits for the answer. A watchdog thread bounds what the main
+// thread may take: an opening of the window that has not completed in 10 s, or a close in 2 s, is
+// given up (the program goes on without the window, and ends the process itself), and an end
+// that has not completed in 2 s is completed by the watchdog. What the ends touch is never
+// destroyed, so that nothing is torn down under a thread that still waits on it.
 #include <pthread.h>
 #include <unistd.h>
 #if defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__DragonFly__)
 #include <pthread_np.h>
 #endif
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -30,27 +37,164 @@ struct Mailbox {
     bool answer = false;
 };
 
-Mailbox mailbox;
+// Never destroyed: a thread may wait on it while another ends the process.
+Mailbox& mailbox = *new Mailbox;
 thread_local bool is_program_thread = false;
 
 // The longest the main thread waits before it looks at the mailbox and the terminal again.
 constexpr int idle_wait_ms = 16;
 
+using Clock = std::chrono::steady_clock;
+// A display server that accepts the connection and never answers must not hold the run for ever.
+constexpr auto open_allowance = std::chrono::seconds(10);
+// The window's close, the only part of an end that waits on the display server.
+constexpr auto close_allowance = std::chrono::seconds(2);
+constexpr auto end_allowance = close_allowance;
+
+struct Watchdog {
+    std::mutex lock;
+    std::condition_variable changed;
+    // The main thread opens or closes the window: a request waits for it until the deadline.
+    bool serving = false;
+    MainThreadRequest served = MainThreadRequest::open_window;
+    Clock::time_point serve_deadline{};
+    bool ending = false;  // an end has begun
+    Clock::time_point end_deadline{};
+    std::uint8_t end_status = 0;
+    // An opening or a close was given up: the main thread may never come back, and the program
+    // thread ends the process itself.
+    std::atomic<bool> main_thread_lost{false};
+    std::atomic<bool> end_claimed{false};  // one thread carries out the end's last steps
+};
+
+Watchdog& watchdog = *new Watchdog;
+
+// From the moment it is asked: the main thread may be caught in the display server before it
+// even looks at the mailbox.
+void watch_request(MainThreadRequest request) {
+    std::lock_guard held(watchdog.lock);
+    watchdog.serving = true;
+    watchdog.served = request;
+    watchdog.serve_deadline =
+        Clock::now() +
+        (request == MainThreadRequest::open_window ? open_allowance : close_allowance);
+    watchdog.changed.notify_all();
+}
+
 }  // namespace
 
 bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std::uint8_t status) {
+    // The window never opened, and the main thread may be caught in the attempt.
+    if (watchdog.main_thread_lost.load()) return request != MainThreadRequest::open_window;
     std::unique_lock held(mailbox.lock);
     mailbox.pending = true;
     mailbox.request = request;
     mailbox.raster = raster;
     mailbox.status = status;
     mailbox.answered = false;
+    // Under the mailbox's lock, so that an answer of the watchdog comes after the question.
+    if (request != MainThreadRequest::exit) watch_request(request);
     mailbox.changed.notify_all();
     mailbox.changed.wait(held, [] { return mailbox.answered; });
     return mailbox.answer;
 }
 
 namespace {
+
+void say_on_stderr(const char* line) {
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+}
+
+void answer_request(bool answer) {
+    std::lock_guard held(mailbox.lock);
+    mailbox.answer = answer;
+    mailbox.answered = true;
+    mailbox.changed.notify_all();
+}
+
+// False when the watchdog gave the request up meanwhile: the program has its answer already.
+bool request_done() {
+    std::lock_guard held(watchdog.lock);
+    watchdog.serving = false;
+    return !watchdog.main_thread_lost.load();
+}
+
+bool open_window(const std::uint8_t* raster, bool& answered) {
+    const bool opened = window_open(raster);
+    answered = !request_done();
+    // Too late: the program goes on without the window.
+    if (answered && opened) window_close();
+    return opened;
+}
+
+void close_window(bool& answered) {
+    window_close();
+    answered = !request_done();
+}
+
+// The program goes on without the window: its request is answered as the window not there.
+void give_up_request(MainThreadRequest request) {
+    if (request == MainThreadRequest::open_window) {
+        report_silent_display();
+    } else {
+        say_on_stderr("morvel7: the window did not close within 2 seconds; going on without it\n");
+    }
+    answer_request(request != MainThreadRequest::open_window);
+}
+
+void begin_end(std::uint8_t status) {
+    std::lock_guard held(watchdog.lock);
+    if (watchdog.ending) return;
+    watchdog.ending = true;
+    watchdog.end_status = status;
+    watchdog.end_deadline = Clock::now() + end_allowance;
+    watchdog.changed.notify_all();
+}
+
+// The end's last steps, once the window is closed or given up: the terminal put back, Ctrl+C
+// taken as the user's again (a save that cannot finish can then be interrupted), what the run
+// leaves behind, the exit. Whoever comes second waits for the first to end the process.
+[[noreturn]] void complete_end(std::uint8_t status) {
+    if (watchdog.end_claimed.exchange(true)) {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    terminal_restore();
+    faults_give_back_ctrl_c();
+    if (const RunEndHook at_end = run_settings().at_end) status = at_end(status);
+    _exit(status);
+}
+
+[[noreturn]] void watch() {
+    signals_keep_off_this_thread();
+    std::unique_lock held(watchdog.lock);
+    for (;;) {
+        const auto now = Clock::now();
+        if (watchdog.ending && now >= watchdog.end_deadline) {
+            const std::uint8_t status = watchdog.end_status;
+            held.unlock();
+            say_on_stderr(
+                "morvel7: the window did not close within 2 seconds; ending without it\n");
+            complete_end(status);
+        }
+        if (watchdog.serving && now >= watchdog.serve_deadline) {
+            watchdog.serving = false;
+            watchdog.main_thread_lost.store(true);
+            const MainThreadRequest request = watchdog.served;
+            held.unlock();
+            give_up_request(request);
+            held.lock();
+            continue;
+        }
+        if (watchdog.ending) {
+            watchdog.changed.wait_until(held, watchdog.end_deadline);
+        } else if (watchdog.serving) {
+            watchdog.changed.wait_until(held, watchdog.serve_deadline);
+        } else {
+            watchdog.changed.wait(held);
+        }
+    }
+}
 
 void serve_request(int wait_ms) {
     std::unique_lock held(mailbox.lock);
@@ -66,20 +210,18 @@ void serve_request(int wait_ms) {
     held.unlock();
 
     bool answer = true;
+    bool answered = false;
     switch (request) {
         case MainThreadRequest::open_window:
-            answer = window_open(raster);
+            answer = open_window(raster, answered);
             break;
         case MainThreadRequest::close_window:
-            window_close();
+            close_window(answered);
             break;
         case MainThreadRequest::exit:
             end_process(status);
     }
-    held.lock();
-    mailbox.answer = answer;
-    mailbox.answered = true;
-    mailbox.changed.notify_all();
+    if (!answered) answer_request(answer);
 }
 
 HostEntry program_entry = nullptr;
@@ -103,6 +245,7 @@ void name_this_thread(const char* name) {
 
 void run_program() {
     is_program_thread = true;
+    signals_give_stack();
     name_this_thread(program_thread_name);
     program_entry();
     host_exit(0);  // an entry that returns ends as the program's orderly end does
@@ -118,8 +261,10 @@ void host_run(HostEntry entry) {
     terminal_hold_closed_streams();
     window_prepare();
     signals_prepare();
-    // Xlib ends the process with exit() when it loses its display: put the terminal back then.
+    signals_give_stack();
+    // A library that ends the process with exit() finds the terminal put back.
     std::atexit(terminal_restore);
+    std::thread(watch).detach();
     program_entry = entry;
     std::thread(run_program).detach();
     for (;;) {
@@ -138,14 +283,20 @@ void host_run(HostEntry entry) {
 }
 
 void end_process(std::uint8_t status) {
+    begin_end(status);
     window_close();
-    terminal_restore();
-    if (const RunEndHook at_end = run_settings().at_end) status = at_end(status);
-    _exit(status);
+    complete_end(status);
+}
+
+bool window_open_given_up() {
+    return watchdog.main_thread_lost.load();
 }
 
 void host_exit(std::uint8_t status) {
     if (!on_program_thread()) end_process(status);
+    begin_end(status);
+    // No window to close, and no main thread to close it.
+    if (watchdog.main_thread_lost.load()) complete_end(status);
     ask_main_thread(MainThreadRequest::exit, nullptr, status);
     // The main thread ends the process; nothing of the program runs again.
     for (;;)

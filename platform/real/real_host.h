@@ -1,13 +1,16 @@
 // What the files of the real host share. Two threads: the program thread runs the program and
 // calls host.h; the main thread owns SDL (the window, its events, the presentation) and ends the
-// process. They meet in a mailbox of requests (process.cpp) and in a few atomics. A third thread
-// (signals.cpp) only waits for SIGTERM, SIGHUP or SIGQUIT, and ends the process should the main
-// thread not get to it in time.
+// process. They meet in a mailbox of requests (process.cpp) and in a few atomics. Three more
+// threads only watch: one (signals.cpp) waits for SIGTERM, SIGHUP or SIGQUIT and ends the process
+// should the main thread not get to it in time; one (signals.cpp) carries out the stops and
+// continues; the watchdog (process.cpp) bounds how long the main thread may take to open or close
+// the window or to end the process.
 //
 // One file for each section of host.h: process.cpp, window.cpp, keyboard.cpp (with its table,
 // key_table.cpp), terminal.cpp, faults.cpp (with the signals that end or stop the process,
-// signals.cpp), clock.cpp; and, for the executable's top only, command_line.cpp (its options)
-// and run_settings.cpp (what it chose, in run_settings.h).
+// signals.cpp), clock.cpp; Xlib's error handlers in x11_errors.cpp; and, for the executable's top
+// only, command_line.cpp (its options), run_settings.cpp (what it chose, in run_settings.h) and
+// output_file.cpp (what it leaves behind, in output_file.h).
 #pragma once
 
 #include <SDL2/SDL_scancode.h>
@@ -16,6 +19,8 @@
 
 #include "platform/host.h"
 #include "platform/real/run_settings.h"
+
+struct SDL_Window;
 
 // ---- process.cpp: the two threads ----
 
@@ -28,6 +33,8 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 
 // Ends the process from the main thread: closes the window, puts the terminal back, exits.
 [[noreturn]] void end_process(std::uint8_t status);
+// The opening of the window took too long and the program went on without it.
+bool window_open_given_up();
 
 // ---- run_settings.cpp ----
 
@@ -42,6 +49,8 @@ bool run_is_last();
 void window_prepare();
 // The SDL video drivers to try, in order, when the user named none (window_system.cpp).
 const char* video_drivers();
+// Says on standard error that the display named at start took too long to answer.
+void report_silent_display();
 
 // Starts SDL's video and opens the window showing `raster`. False, with SDL stopped again and
 // SDL's reason on standard error, when no window can be opened.
@@ -51,6 +60,17 @@ bool window_is_open();
 // Handles the window's events and presents a frame when one is due, waiting at most
 // `wait_ms` for an event.
 void window_serve(int wait_ms);
+
+// ---- x11_errors.cpp: Xlib's handlers ----
+
+// Before SDL starts its video: Xlib's protocol errors are reported and the work goes on, and a lost
+// connection ends the process with status 1 at once. Nothing happens where Xlib is not loaded.
+void x11_take_error_handlers();
+// The window whose requests are watched: one that failed for want of the window means another
+// client destroyed it.
+void x11_watch_window(SDL_Window* window);
+// Whether the watched window was destroyed by another client, as far as the server has told.
+bool x11_window_gone();
 
 // ---- keyboard.cpp: key events to the watcher ----
 
@@ -91,12 +111,23 @@ void terminal_poll_keys();
 // opened later receives what was meant for it.
 void terminal_hold_closed_streams();
 
+// ---- faults.cpp ----
+
+// Ctrl+C ends the process again as by default, unless SIGINT was ignored when it started.
+void faults_give_back_ctrl_c();
+
 // ---- signals.cpp: the signals that end or stop the process ----
 
-// Ignores SIGPIPE and catches every signal that ends or stops the process, all before SDL starts;
-// starts the thread that ends the process after SIGTERM, SIGHUP or SIGQUIT if the main thread
-// does not in time.
+// Ignores SIGPIPE, catches every signal that ends the process and blocks those that stop or
+// continue it, all before SDL or any other thread starts; starts the thread that ends the process
+// after SIGTERM, SIGHUP or SIGQUIT if the main thread does not in time, and the one that carries
+// out the stops.
 void signals_prepare();
+// Gives the calling thread a stack of its own for the handlers of fatal signals, so that a stack
+// overflow still puts the terminal back; for each thread that runs the program's or SDL's code.
+void signals_give_stack();
+// Keeps every signal off the calling thread, a watcher that must not be interrupted.
+void signals_keep_off_this_thread();
 // The ending signal caught since start, or 0. The main thread ends the process with it.
 int signals_pending_end();
 // Puts the terminal back and ends the process by `signal_number`, as its default action does.

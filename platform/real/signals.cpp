@@ -4,16 +4,26 @@
 // been. SIGTERM, SIGHUP and SIGQUIT, the ways a user or a session asks a program to end, also
 // close the window when the main thread gets to it in time; a watcher thread ends the process a
 // moment later whatever the display server does, so that a server that stopped answering cannot
-// hold the end up. SIGTSTP, SIGTTIN and SIGTTOU put the terminal back before the process stops;
-// SIGCONT applies the run's settings again. A signal found ignored at start stays ignored, as the
-// one who started the program asked. (SIGFPE is the program's: faults.cpp.)
+// hold the end up. SIGTSTP, SIGTTIN and SIGTTOU put the terminal back before the process stops,
+// and SIGCONT applies the run's settings again, both on a thread of their own (below). A signal
+// found ignored at start stays ignored, as the one who started the program asked. (SIGFPE is the
+// program's: faults.cpp.) A fault inside the process says so in one line before it ends the
+// process, as nothing else would tell the user what happened; a signal another process sent stays
+// silent. The handlers of fatal signals run on the thread's alternate stack (signals_give_stack),
+// so that a stack overflow ends the same way.
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/signalfd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "platform/real/real_host.h"
@@ -67,9 +77,46 @@ void on_requested_end(int signal_number) {
     errno = saved_errno;
 }
 
-void on_other_end(int signal_number) {
-    // Whatever the thread was doing, with whatever lock held: nothing but the terminal is
-    // touched. A fault raised by an instruction ends here too, by the same signal.
+const char* name_of_fault(int signal_number) {
+    switch (signal_number) {
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGILL:
+            return "SIGILL";
+        case SIGTRAP:
+            return "SIGTRAP";
+        case SIGSYS:
+            return "SIGSYS";
+        case SIGABRT:
+            return "SIGABRT";
+        default:
+            return nullptr;
+    }
+}
+
+// Raised by an instruction of the process (the system's codes are positive), or sent by the
+// process to itself, as abort() does.
+bool from_inside(const siginfo_t* info) {
+    return info != nullptr && (info->si_code > 0 || info->si_pid == getpid());
+}
+
+void say_fault(int signal_number) {
+    const char* name = name_of_fault(signal_number);
+    if (name == nullptr) return;
+    // Put together on the stack, written in one call: the heap may be what failed.
+    char line[128] = "morvel7: ended by ";
+    std::strcat(line, name);
+    std::strcat(line, " (a fault inside the program or a library it uses)\n");
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+}
+
+void on_other_end(int signal_number, siginfo_t* info, void*) {
+    // Whatever the thread was doing, with whatever lock held: nothing but the terminal and
+    // standard error is touched. A fault raised by an instruction ends here too, by the same
+    // signal.
+    if (from_inside(info)) say_fault(signal_number);
     signals_end_by(signal_number);
 }
 
@@ -80,27 +127,75 @@ void set_blocked(int signal_number, int how) {
     pthread_sigmask(how, &only, nullptr);
 }
 
-void on_stop(int signal_number) {
-    const int saved_errno = errno;
-    terminal_suspend();
-    struct sigaction own {};
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(signal_number, &stop, &own);
-    set_blocked(signal_number, SIG_UNBLOCK);
-    raise(signal_number);  // the process stops here until SIGCONT
-    set_blocked(signal_number, SIG_BLOCK);
-    sigaction(signal_number, &own, nullptr);
-    // Where the process group has no shell to continue it, the system does not stop it at all.
-    terminal_resume();
-    errno = saved_errno;
+// The stops and SIGCONT are blocked in every thread and taken by one thread of their own, which
+// looks at what is pending without taking it. A stop is carried out by letting it through with
+// its default action once the terminal is back: still pending, it stops the process at once; a
+// SIGCONT that came meanwhile has discarded it (the system discards a pending stop when SIGCONT
+// comes, and a pending SIGCONT when a stop comes), and nothing happens. So the process ends up as
+// the last of them asked, however tight the storm.
+sigset_t job_control_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : stops)
+        sigaddset(&set, signal_number);
+    sigaddset(&set, SIGCONT);
+    return set;
+}
+
+// Waits until one of `watched` is pending, and leaves it pending.
+void wait_until_pending(const sigset_t& watched) {
+#ifdef __linux__
+    static const int fd = signalfd(-1, &watched, SFD_CLOEXEC);
+    if (fd >= 0) {
+        pollfd ready{fd, POLLIN, 0};
+        while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+        }
+        return;
+    }
+#endif
+    // Without a way to be woken, a look every few milliseconds.
+    for (;;) {
+        sigset_t pending;
+        sigpending(&pending);
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+            if (sigismember(&watched, signal_number) == 1 &&
+                sigismember(&pending, signal_number) == 1) {
+                return;
+            }
+        }
+        timespec pause{0, 5'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+[[noreturn]] void control_jobs(sigset_t watched) {
+    for (;;) {
+        wait_until_pending(watched);
+        sigset_t pending;
+        sigpending(&pending);
+        for (const int signal_number : stops) {
+            if (sigismember(&watched, signal_number) != 1 ||
+                sigismember(&pending, signal_number) != 1) {
+                continue;
+            }
+            terminal_suspend();
+            set_blocked(signal_number, SIG_UNBLOCK);  // the process stops here until SIGCONT
+            set_blocked(signal_number, SIG_BLOCK);
+            // Continued, or not stopped at all: by a SIGCONT, or as the system does not stop a
+            // process group that has no shell to continue it.
+            terminal_resume();
+        }
+        sigset_t only_continue;
+        sigemptyset(&only_continue);
+        sigaddset(&only_continue, SIGCONT);
+        const timespec now{0, 0};
+        if (sigtimedwait(&only_continue, nullptr, &now) == SIGCONT) terminal_resume();
+    }
 }
 
 void on_continue(int) {
-    const int saved_errno = errno;
-    terminal_resume();
-    errno = saved_errno;
+    // Never called: SIGCONT is blocked everywhere. A handler of its own keeps it from being
+    // discarded as a signal whose default action is to do nothing.
 }
 
 [[noreturn]] void watch_requested_ends() {
@@ -130,7 +225,16 @@ void catch_signal(int signal_number, void (*handler)(int), const sigset_t& also_
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_mask = also_blocked;
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    sigaction(signal_number, &action, nullptr);
+}
+
+void catch_end(int signal_number) {
+    if (ignored_at_start(signal_number)) return;
+    struct sigaction action {};
+    action.sa_sigaction = on_other_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_ONSTACK | SA_SIGINFO;
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -155,14 +259,19 @@ void signals_prepare() {
     for (const int signal_number : requested_ends)
         catch_signal(signal_number, on_requested_end, each_other);
     for (const int signal_number : other_ends)
-        catch_signal(signal_number, on_other_end, none);
+        catch_end(signal_number);
 #ifdef SIGRTMIN
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-        catch_signal(signal_number, on_other_end, none);
+        catch_end(signal_number);
 #endif
-    for (const int signal_number : stops)
-        catch_signal(signal_number, on_stop, none);
+    // The threads started from here on inherit the mask.
+    sigset_t watched = job_control_signals();
+    for (const int signal_number : stops) {
+        if (ignored_at_start(signal_number)) sigdelset(&watched, signal_number);
+    }
     catch_signal(SIGCONT, on_continue, none);
+    pthread_sigmask(SIG_BLOCK, &watched, nullptr);
+    std::thread(control_jobs, watched).detach();
 }
 
 int signals_pending_end() {
@@ -175,4 +284,19 @@ void signals_end_by(int signal_number) {
     set_blocked(signal_number, SIG_UNBLOCK);
     raise(signal_number);
     _exit(128 + signal_number);
+}
+
+void signals_give_stack() {
+    // Never freed: the thread may take a fatal signal until the process ends.
+    constexpr std::size_t size = 64 * 1024;
+    stack_t stack{};
+    stack.ss_sp = new char[size];
+    stack.ss_size = size;
+    sigaltstack(&stack, nullptr);
+}
+
+void signals_keep_off_this_thread() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }

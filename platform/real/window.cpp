@@ -200,6 +200,8 @@ void handle(const SDL_Event& event) {
 // The program's report says only that the mode cannot be shown; the user also learns why, and
 // how to run without a window.
 void report_no_window() {
+    // Given up already, and said so.
+    if (window_open_given_up()) return;
     const char* reason = SDL_GetError();
     const std::string line = std::string("morvel7: no window: ") +
                              (reason[0] != '\0' ? reason : "no video device") +
@@ -209,9 +211,26 @@ void report_no_window() {
 
 }  // namespace
 
+void report_silent_display() {
+    // The environment is never changed once the threads run, so it may be read here.
+    std::string display_named;  // as the environment names the display the window opens on
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* name = std::getenv(variable);
+        if (name == nullptr) continue;
+        if (!display_named.empty()) display_named += " or ";
+        display_named += std::string(variable) + "=" + name;
+    }
+    const std::string line =
+        "morvel7: no window: the display server (" +
+        (display_named.empty() ? std::string("no display named") : display_named) +
+        ") did not answer within 10 seconds (--headless runs without one)\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+}
+
 bool window_open(const std::uint8_t* raster) {
     if (screen.open) return true;
     set_hints();
+    x11_take_error_handlers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         report_no_window();
         return false;
@@ -228,6 +247,7 @@ bool window_open(const std::uint8_t* raster) {
     // see the one window that stays.
     SDL_ShowWindow(screen.window);
     SDL_RaiseWindow(screen.window);
+    x11_watch_window(screen.window);
     // The raster is made of aligned words (display/raster_layout.h), given as its bytes.
     screen.raster = reinterpret_cast<const std::uint64_t*>(raster);
     screen.texture_stale = true;
@@ -242,6 +262,9 @@ bool window_open(const std::uint8_t* raster) {
 void window_close() {
     if (!screen.open) return;
     screen.open = false;
+    // Destroyed by another client: SDL would wait for news of the window that never comes. It is
+    // left as it is, and so is SDL; the process ends soon.
+    if (x11_window_gone()) return;
     destroy_window();
 }
 

@@ -229,11 +229,19 @@ Child launch(const Launch& launch) {
         const int in = launch.input == Stream::terminal ? child.slave : null;
         const int out = launch.output == Stream::terminal ? child.slave
                         : out_is_pipe                     ? out_pipe[1]
+                        : launch.output == Stream::full   ? open("/dev/full", O_WRONLY)
                                                           : null;
         dup2(in, 0);
         dup2(out, 1);
         dup2(err_pipe[1], 2);
+        if (launch.output == Stream::absent) close(1);
+        if (launch.file_size_limit >= 0) {
+            const rlimit size{rlim_t(launch.file_size_limit), rlim_t(launch.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &size);
+        }
         default_signal_actions();
+        for (const int signal_number : launch.ignored)
+            signal(signal_number, SIG_IGN);
         if (launch.job != Job::none) run_as_job(launch.job, report[1]);
         closefrom(3);
         execve(arg_pointers[0], arg_pointers.data(), env_pointers.data());
@@ -485,6 +493,14 @@ void close_window(const XServer& server, unsigned long window) {
     event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+void destroy_window(const XServer& server, unsigned long window) {
+    ::Display* display = XOpenDisplay(server.display.c_str());
+    if (display == nullptr) return;
+    XDestroyWindow(display, window);
     XSync(display, False);
     XCloseDisplay(display);
 }

@@ -13,8 +13,9 @@
 
 // ---- Child processes ----
 
-// `closed`: a pipe whose reading end is closed before the child starts.
-enum class Stream { terminal, pipe, null, closed };
+// `closed`: a pipe whose reading end is closed before the child starts; `full`: /dev/full;
+// `absent`: no descriptor at all.
+enum class Stream { terminal, pipe, null, closed, full, absent };
 
 // How the program sits on its terminal. `foreground` and `background`: as a job-control shell
 // runs it, in a process group of its own under a session leader that waits for it (and ends as
@@ -28,6 +29,8 @@ struct Launch {
     std::string display;           // DISPLAY; empty leaves it (and WAYLAND_DISPLAY) unset
     bool output_held = false;      // the terminal's output suspended (as by Ctrl+S) from the start
     Job job = Job::none;
+    std::vector<int> ignored;   // signals ignored when the program starts
+    long file_size_limit = -1;  // bytes, as `ulimit -f` sets it; -1 for none
 };
 
 struct Child {
@@ -111,6 +114,8 @@ std::optional<std::string> run_tool(const XServer& server, const std::vector<std
 unsigned long find_window(const XServer& server, double seconds);
 // Asks the window to close, as a window manager's close button does.
 void close_window(const XServer& server, unsigned long window);
+// Destroys the window from another client, so that the program's later requests on it fail.
+void destroy_window(const XServer& server, unsigned long window);
 
 // ---- Screenshots ----
 

@@ -87,6 +87,14 @@ void picture() {
     end_program();
 }
 
+// A second of work, then the end: the window closes.
+void ends_soon() {
+    open_screen("Ends soon");
+    say("running\n");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    end_program();
+}
+
 void error_in_window() {
     open_screen("Error");
     raise_error(error_illegal_function_call);
@@ -137,6 +145,32 @@ void fault_in() {
     end_program();
 }
 
+// Faults of another kind, on the window's screen: a write through a null pointer, and a
+// recursion that overflows the stack.
+volatile int* volatile nowhere = nullptr;
+
+volatile bool deeper = true;  // always: the compiler cannot know
+
+[[gnu::noinline]] int recurse(int depth) {
+    volatile char frame[256];
+    frame[0] = char(depth);
+    return (deeper ? recurse(depth + 1) : 0) + frame[0];
+}
+
+void segfault() {
+    open_screen("Segfault");
+    say("running\n");
+    *nowhere = 1;
+    end_program();
+}
+
+void stack_overflow() {
+    open_screen("Stack overflow");
+    say("running\n");
+    sink = recurse(0);
+    end_program();
+}
+
 struct Probe {
     const char* name;
     ProgramEntry entry;
@@ -147,12 +181,15 @@ constexpr Probe probes[] = {
     {"busy", busy},
     {"late_wait", late_wait},
     {"picture", picture},
+    {"ends_soon", ends_soon},
     {"error_in_window", error_in_window},
     {"bells", bells},
     {"divide_ints", fault_in<divide_ints>},
     {"divide_by_zero", fault_in<divide_by_zero>},
     {"invalid_operation", fault_in<invalid_operation>},
     {"overflow", fault_in<overflow>},
+    {"segfault", segfault},
+    {"stack_overflow", stack_overflow},
 };
 
 ProgramEntry chosen = nullptr;

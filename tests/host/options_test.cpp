@@ -2,6 +2,7 @@
 // run with no display, the result line and the saved screen against what the screen shows.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +163,7 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
          2,
          "",
          "morvel7: option '--warmup' takes a whole number from 0 to 1000000, not '+1'\n" + hint},
+        {{"--headless=1"}, 2, "", "morvel7: option '--headless' takes no argument\n" + hint},
         // A fault wins over --help, wherever it stands.
         {{"--help", "--bogus"}, 2, "", "morvel7: unrecognised option '--bogus'\n" + hint},
     };
@@ -307,6 +309,120 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
     EXPECT_EQ(system["os"], "Linux");
     EXPECT_EQ(system["video_driver"], "headless");
     EXPECT_TRUE(system["window_scale"].is_null());
+}
+
+TEST(Headless, EveryFailedWriteIsReportedAndTheEarlierScreenStaysAsItWas) {
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string file = scratch.path + "/screen.png";
+    const std::string link = scratch.path + "/link.png";  // a hard link to the earlier screen
+    const std::string earlier = "an earlier screen";
+    enum class Left { earlier, new_screen };
+    const struct {
+        const char* name;
+        std::vector<std::string> options;  // FILE stands for the file's name
+        Stream output;
+        long file_size_limit;
+        int status;
+        bool result;  // the result line on standard output
+        std::string errors;
+        Left left;
+    } cases[] = {
+        {"saved over the earlier screen",
+         {"--save-screen=FILE"},
+         Stream::pipe,
+         -1,
+         0,
+         false,
+         "",
+         Left::new_screen},
+        {"result into a full device",
+         {"--print-result", "--save-screen=FILE"},
+         Stream::full,
+         -1,
+         1,
+         false,
+         "morvel7: write error: No space left on device\n",
+         Left::new_screen},
+        {"result into a pipe no one reads",
+         {"--print-result"},
+         Stream::closed,
+         -1,
+         1,
+         false,
+         "morvel7: write error: Broken pipe\n",
+         Left::earlier},
+        {"result with standard output closed",
+         {"--print-result"},
+         Stream::absent,
+         -1,
+         1,
+         false,
+         "morvel7: write error: Bad file descriptor\n",
+         Left::earlier},
+        {"screen into a full device",
+         {"--print-result", "--save-screen=/dev/full"},
+         Stream::pipe,
+         -1,
+         1,
+         true,
+         "morvel7: cannot save the screen to /dev/full: No space left on device\n",
+         Left::earlier},
+        {"screen beyond the file-size limit",
+         {"--print-result", "--save-screen=FILE"},
+         Stream::pipe,
+         4096,
+         1,
+         true,
+         "morvel7: cannot save the screen to FILE: File too large\n",
+         Left::earlier},
+    };
+    const auto named = [&](std::string text) {
+        if (const std::size_t at = text.find("FILE"); at != std::string::npos) {
+            text.replace(at, 4, file);
+        }
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(file.c_str());
+        std::remove(link.c_str());
+        std::ofstream(file) << earlier;
+        ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+        std::vector<std::string> argv{program_path(), "--headless", "--no-wait"};
+        for (const std::string& option : c.options)
+            argv.push_back(named(option));
+        Child child =
+            launch({.argv = argv, .output = c.output, .file_size_limit = c.file_size_limit});
+        const Ended ended = wait_out(child);
+        EXPECT_EQ(ended.status, c.status);
+        EXPECT_EQ(result_of(ended.output).has_value(), c.result) << ended.output;
+        EXPECT_EQ(ended.errors, named(c.errors));
+        std::ifstream kept(link);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), earlier)
+            << "the other name of the earlier screen changed";
+        if (c.left == Left::earlier) {
+            std::ifstream left(file);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), earlier);
+        } else {
+            EXPECT_TRUE(png_raster(file).has_value()) << "no 640x480 1-bit greyscale PNG";
+        }
+        // Nothing half-written is left beside it.
+        const auto listing = run_tool({}, {"/bin/ls", "-A", scratch.path});
+        EXPECT_EQ(listing.value_or("?"), "link.png\nscreen.png\n");
+    }
+}
+
+TEST(Headless, ARunTimeErrorLeavesNeitherResultNorScreen) {
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string file = scratch.path + "/screen.png";
+    // Without --headless and without a display: error 5.
+    const Ended ended = run({"--no-wait", "--print-result", "--save-screen=" + file});
+    EXPECT_EQ(ended.status, 255);
+    EXPECT_NE(ended.output.find("Illegal function call"), std::string::npos) << ended.output;
+    EXPECT_EQ(ended.output.find("Result:"), std::string::npos) << ended.output;
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "a screen saved after the error";
 }
 
 TEST(Headless, WithoutATerminalEndsWithoutAKey) {

@@ -1,0 +1,107 @@
+// Xlib's handlers: x11_take_error_handlers. Xlib's own handlers end the process with exit(), which
+// runs the exit handlers while the other threads still run and wait on what those handlers tear
+// down. The program's instead: a protocol error (a window another client destroyed makes every
+// later request on it fail) is reported and the work goes on, so the window's close always
+// completes; a lost connection puts the terminal back and ends the process with status 1 at once.
+// They are installed before SDL starts, so that SDL, which sets handlers of its own for a while
+// and then puts back the ones it found, puts back these.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/real/real_host.h"
+
+namespace {
+
+using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+using SetIoErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+using GetErrorText = int (*)(Display*, int, char*, int);
+using GetWindowAttributes = int (*)(Display*, Window, XWindowAttributes*);
+
+// One fault repeats with every frame: the first few are enough to tell what happened.
+constexpr int reported_errors = 4;
+
+struct X11ErrorState {
+    bool taken = false;  // main thread only
+    GetErrorText get_error_text = nullptr;
+    GetWindowAttributes get_window_attributes = nullptr;
+    std::atomic<int> errors{0};
+    Display* display = nullptr;            // the window's connection (main thread only)
+    std::atomic<unsigned long> window{0};  // the window, as the server names it
+    std::atomic<bool> window_gone{false};  // a request on it failed: it no longer exists
+};
+
+X11ErrorState x11;
+
+void say(const char* text, int length) {
+    if (length <= 0) return;
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, std::size_t(length));
+}
+
+int on_error(Display* display, XErrorEvent* error) {
+    const bool on_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (on_window && error->resourceid == x11.window.load()) x11.window_gone.store(true);
+    if (x11.errors.fetch_add(1) >= reported_errors) return 0;
+    char text[128] = "";
+    if (x11.get_error_text != nullptr) {
+        x11.get_error_text(display, error->error_code, text, sizeof text);
+    }
+    char line[256];
+    const int length =
+        std::snprintf(line, sizeof line, "morvel7: X error: %s (error %d, request %d.%d)\n",
+                      text[0] != '\0' ? text : "unknown", int(error->error_code),
+                      int(error->request_code), int(error->minor_code));
+    say(line, length < int(sizeof line) ? length : int(sizeof line) - 1);
+    return 0;
+}
+
+// Xlib ends the process itself if this returns.
+int on_io_error(Display*) {
+    terminal_restore();
+    static constexpr char line[] = "morvel7: lost the connection to the display\n";
+    say(line, sizeof line - 1);
+    _exit(1);
+}
+
+}  // namespace
+
+void x11_take_error_handlers() {
+    if (x11.taken) return;
+    x11.taken = true;
+    // The library SDL uses for X, if there is one; nothing to do on a system without it.
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr) return;
+    const auto set_error = reinterpret_cast<SetErrorHandler>(dlsym(library, "XSetErrorHandler"));
+    const auto set_io_error =
+        reinterpret_cast<SetIoErrorHandler>(dlsym(library, "XSetIOErrorHandler"));
+    x11.get_error_text = reinterpret_cast<GetErrorText>(dlsym(library, "XGetErrorText"));
+    x11.get_window_attributes =
+        reinterpret_cast<GetWindowAttributes>(dlsym(library, "XGetWindowAttributes"));
+    if (set_error != nullptr) set_error(on_error);
+    if (set_io_error != nullptr) set_io_error(on_io_error);
+}
+
+void x11_watch_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    x11.display = nullptr;
+    x11.window.store(0);
+    x11.window_gone.store(false);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    x11.display = info.info.x11.display;
+    x11.window.store(info.info.x11.window);
+}
+
+bool x11_window_gone() {
+    // A request on the window, answered at once: it fails if the window is gone, and every
+    // error of the requests before it is reported first.
+    if (x11.display != nullptr && x11.get_window_attributes != nullptr) {
+        XWindowAttributes attributes{};
+        x11.get_window_attributes(x11.display, x11.window.load(), &attributes);
+    }
+    return x11.window_gone.load();
+}
