@@ -89,6 +89,10 @@ void host_ignore_ctrl_c() {
     signals_ignore_console_breaks();
 }
 
+void faults_give_back_ctrl_c() {
+    signals_give_back_console_breaks();
+}
+
 void host_install_fault_handlers(FaultHandler handler) {
     // Runs on the program thread: the floating-point traps are unmasked there and nowhere else.
     faults.fault_handler = handler;

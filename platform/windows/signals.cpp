@@ -77,3 +77,19 @@ void signals_end_by(int) {
     terminal_restore();
     ExitProcess(ended_from_console);
 }
+
+void signals_give_back_console_breaks() {
+    // Whether Ctrl+C was ignored when the process started is not for a program to ask; it
+    // ends the process again once the program ignored it itself.
+    if (!signals.breaks_ignored.exchange(false)) return;
+    SetConsoleCtrlHandler(nullptr, FALSE);
+}
+
+void signals_give_stack() {
+    // Nothing to give: a stack overflow is an exception that the system handles above the
+    // thread's guard page, and the unhandled-exception filter puts the console back then.
+}
+
+void signals_keep_off_this_thread() {
+    // Console events come on a thread of their own; no thread is interrupted by them.
+}

@@ -12,3 +12,5 @@
 
 // From now on Ctrl+C and Ctrl+Break do nothing, in this process and the ones it starts.
 void signals_ignore_console_breaks();
+// Ctrl+C and Ctrl+Break end the process again, once the console is put back at the end.
+void signals_give_back_console_breaks();

@@ -328,12 +328,12 @@ TEST(Headless, EveryFailedWriteIsReportedAndTheEarlierScreenStaysAsItWas) {
         std::string errors;
         Left left;
     } cases[] = {
-        {"saved over the earlier screen",
+        {"saved over the earlier screen",  // headless, so the result is printed too
          {"--save-screen=FILE"},
          Stream::pipe,
          -1,
          0,
-         false,
+         true,
          "",
          Left::new_screen},
         {"result into a full device",

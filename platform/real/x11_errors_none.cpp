@@ -1,0 +1,12 @@
+// Xlib's handlers where the window system is not X (Windows, macOS): the twin of x11_errors.cpp.
+// No X server is there to send errors or lose the connection, and a window is destroyed only
+// by the program.
+#include "platform/real/real_host.h"
+
+void x11_take_error_handlers() {}
+
+void x11_watch_window(SDL_Window*) {}
+
+bool x11_window_gone() {
+    return false;
+}
