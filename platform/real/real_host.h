@@ -71,6 +71,9 @@ void x11_take_error_handlers();
 void x11_watch_window(SDL_Window* window);
 // Whether the watched window was destroyed by another client, as far as the server has told.
 bool x11_window_gone();
+// The program destroys the watched window itself now: requests that reach it later fail
+// quietly.
+void x11_window_closing();
 
 // ---- keyboard.cpp: key events to the watcher ----
 

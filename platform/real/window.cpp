@@ -265,6 +265,7 @@ void window_close() {
     // Destroyed by another client: SDL would wait for news of the window that never comes. It is
     // left as it is, and so is SDL; the process ends soon.
     if (x11_window_gone()) return;
+    x11_window_closing();
     destroy_window();
 }
 

@@ -33,6 +33,9 @@ struct X11ErrorState {
     Display* display = nullptr;            // the window's connection (main thread only)
     std::atomic<unsigned long> window{0};  // the window, as the server names it
     std::atomic<bool> window_gone{false};  // a request on it failed: it no longer exists
+    // The window the program destroyed itself: what later requests on it fail with (a wake-up
+    // event SDL sends it from another thread, say) tells the user nothing.
+    std::atomic<unsigned long> closed_window{0};
 };
 
 X11ErrorState x11;
@@ -44,6 +47,7 @@ void say(const char* text, int length) {
 
 int on_error(Display* display, XErrorEvent* error) {
     const bool on_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (on_window && error->resourceid == x11.closed_window.load()) return 0;
     if (on_window && error->resourceid == x11.window.load()) x11.window_gone.store(true);
     if (x11.errors.fetch_add(1) >= reported_errors) return 0;
     char text[128] = "";
@@ -94,6 +98,10 @@ void x11_watch_window(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
     x11.display = info.info.x11.display;
     x11.window.store(info.info.x11.window);
+}
+
+void x11_window_closing() {
+    x11.closed_window.store(x11.window.load());
 }
 
 bool x11_window_gone() {

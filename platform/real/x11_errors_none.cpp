@@ -7,6 +7,8 @@ void x11_take_error_handlers() {}
 
 void x11_watch_window(SDL_Window*) {}
 
+void x11_window_closing() {}
+
 bool x11_window_gone() {
     return false;
 }
