@@ -21,6 +21,9 @@ struct SystemInfo {
 
 SystemInfo system_info();
 
+// The machine's part alone: processor, system, kernel (machine_info.cpp, a twin for each system).
+SystemInfo machine_info();
+
 // The time now in UTC, as ISO 8601 to the second: "2026-12-24T20:41:07Z".
 std::string utc_time_now();
 

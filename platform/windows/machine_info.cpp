@@ -1,30 +1,15 @@
-// System information on Windows: the processor's name from the registry, the processors from
-// the system and the process's affinity, the version from the kernel's own report (the one the
-// system gives programs depends on their manifest), and the SDL versions.
+// The machine in the system information, on Windows: the processor's name from the registry,
+// the processors from the system and the process's affinity, the version from the kernel's own
+// report (the one the system gives programs depends on their manifest).
 #include "platform/real/system_info.h"
 
-#include <SDL2/SDL_version.h>
 #include <windows.h>
 
 #include <bit>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 namespace {
-
-struct WindowNote {
-    std::mutex lock;
-    std::string video_driver;
-    int scale = 0;
-};
-
-WindowNote window_note;
-
-std::string version_text(const SDL_version& version) {
-    return std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-           std::to_string(version.patch);
-}
 
 std::string cpu_model() {
     char text[256] = {};
@@ -76,7 +61,7 @@ std::string machine() {
 
 }  // namespace
 
-SystemInfo system_info() {
+SystemInfo machine_info() {
     SystemInfo info{};
     info.cpu_model = cpu_model();
     info.logical_cpus = int(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
@@ -84,15 +69,6 @@ SystemInfo system_info() {
     info.os = "Windows";
     info.kernel = kernel_version();
     info.machine = machine();
-    SDL_version compiled{};
-    SDL_VERSION(&compiled);
-    SDL_version linked{};
-    SDL_GetVersion(&linked);
-    info.sdl_compiled = version_text(compiled);
-    info.sdl_linked = version_text(linked);
-    const std::lock_guard held(window_note.lock);
-    info.video_driver = window_note.video_driver;
-    info.window_scale = window_note.scale;
     return info;
 }
 
@@ -103,10 +79,4 @@ std::string utc_time_now() {
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", now.wYear, now.wMonth,
                   now.wDay, now.wHour, now.wMinute, now.wSecond);
     return text;
-}
-
-void system_info_note_window(const char* video_driver, int scale) {
-    const std::lock_guard held(window_note.lock);
-    window_note.video_driver = video_driver != nullptr ? video_driver : "";
-    window_note.scale = scale;
 }
