@@ -215,8 +215,27 @@ struct Rectangle {
     int left, top, right, bottom;
 };
 
-// The outline traced point by point: start 1 - r, a decision of 0 takes the step in which y
-// decreases, eight points per pair in their order, each written when it lies in `clip`.
+// The midpoint recurrence as plainly as it can be written, the tests' own: start 1 - r, a
+// decision of 0 takes the step in which y decreases; visit(x, y) for every step, the last one
+// where x reaches y. Returns the number of steps.
+template <typename Visit>
+int each_plain_step(int r, Visit visit) {
+    int x = 0, y = r, d = 1 - r;
+    for (;;) {
+        visit(x, y);
+        if (x >= y) return x + 1;
+        if (d >= 0) {
+            d += 2 * (x - y) + 5;
+            --y;
+        } else {
+            d += 2 * x + 3;
+        }
+        ++x;
+    }
+}
+
+// The outline traced point by point by that recurrence: eight points per step in their order,
+// each written when it lies in `clip`.
 void trace_into(std::vector<std::uint8_t>& raster, int cx, int cy, int r, int pixel,
                 Rectangle clip) {
     const auto plot = [&](int column, int row) {
@@ -227,8 +246,7 @@ void trace_into(std::vector<std::uint8_t>& raster, int cx, int cy, int r, int pi
         const std::uint8_t mask = std::uint8_t(0x80 >> (column % 8));
         byte = pixel ? std::uint8_t(byte | mask) : std::uint8_t(byte & ~mask);
     };
-    int x = 0, y = r, d = 1 - r;
-    for (;;) {
+    each_plain_step(r, [&](int x, int y) {
         plot(cx + y, cy - x);
         plot(cx - x, cy - y);
         plot(cx - y, cy + x);
@@ -237,15 +255,7 @@ void trace_into(std::vector<std::uint8_t>& raster, int cx, int cy, int r, int pi
         plot(cx - y, cy - x);
         plot(cx - x, cy + y);
         plot(cx + y, cy + x);
-        if (x >= y) break;
-        if (d >= 0) {
-            d += 2 * (x - y) + 5;
-            --y;
-        } else {
-            d += 2 * x + 3;
-        }
-        ++x;
-    }
+    });
 }
 
 // One drawing situation: an optional viewport (relative form), a centre in viewport
@@ -321,19 +331,9 @@ TEST_F(Fresh, CircleTracesTakeTheSingleRecurrencesSteps) {
     for (int r = 0; r <= 32767; ++r) {
         const int steps = clipped_circle_trace(r, traced.data());
         bool same = true;
-        std::int64_t x = 0, y = r, d = 1 - r;
-        for (;;) {
-            same = same && x < steps && traced[std::size_t(x)] == y;
-            if (x >= y) break;
-            if (d >= 0) {
-                d += 2 * (x - y) + 5;
-                --y;
-            } else {
-                d += 2 * x + 3;
-            }
-            ++x;
-        }
-        same = same && steps == x + 1 && unseen_circle_trace(r) == x + 1;
+        const int plain_steps = each_plain_step(
+            r, [&](int x, int y) { same = same && x < steps && traced[std::size_t(x)] == y; });
+        same = same && steps == plain_steps && unseen_circle_trace(r) == plain_steps;
         if (!same && ++failures <= 10) ADD_FAILURE() << "radius " << r;
     }
     EXPECT_EQ(failures, 0);
