@@ -4,7 +4,7 @@
 #pragma once
 
 #include "benchmark/benchmark_run.h"
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
 

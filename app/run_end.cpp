@@ -12,7 +12,7 @@
 #include "app/runs.h"
 #include "app/screen_png.h"
 #include "app/summary.h"
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "platform/real/output_file.h"
 #include "platform/real/system_info.h"
 

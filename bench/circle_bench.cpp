@@ -16,7 +16,7 @@
 #include "bench/previous_circle.h"
 #include "bench/run_load.h"
 #include "display/display.h"
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "display/raster.h"
 #include "runtime/program.h"
 #include "tests/fresh_state.h"

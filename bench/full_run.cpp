@@ -15,7 +15,7 @@
 #include "bench/run_load.h"
 #include "benchmark/benchmark_run.h"
 #include "display/display.h"
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "platform/test/test_host.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"

@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "display/display.h"
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "runtime/program.h"
 
 namespace {

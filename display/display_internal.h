@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "display/display.h"
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "display/raster.h"
 
 // The constants of a screen mode that the display reads.

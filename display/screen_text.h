@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "display/glyphs.h"
 
 // The character in the cell, or '?' when the cell matches no glyph.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "display/display.h"
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "display/screen_text.h"
 
 // FNV-1a over the whole raster.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "platform/test/test_host.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"

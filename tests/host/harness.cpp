@@ -21,7 +21,7 @@
 #include <regex>
 #include <thread>
 
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "display/display.h"
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "display/raster.h"
 #include "platform/host.h"
 #include "runtime/numeric.h"

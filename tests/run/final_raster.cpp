@@ -7,7 +7,7 @@
 
 #include "benchmark/benchmark_run.h"
 #include "display/display.h"
-#include "display/display_inspection.h"
+#include "display/display_readout.h"
 #include "platform/test/test_host.h"
 #include "runtime/program.h"
 
