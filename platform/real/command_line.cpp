@@ -80,6 +80,13 @@ const char* option_name(int code) {
     return "?";
 }
 
+bool takes_argument(int code) {
+    for (const option& known : long_options) {
+        if (known.val == code) return known.has_arg != no_argument;
+    }
+    return false;
+}
+
 [[noreturn]] void refuse(const std::string& fault) {
     std::fprintf(stderr, "morvel7: %s\nTry 'morvel7 --help' for more information.\n",
                  fault.c_str());
@@ -166,8 +173,7 @@ Options read_options(int argc, char** argv) {
             case ':':
                 // The BSDs' getopt_long answers so also for an argument given to an option that
                 // takes none.
-                if (optopt != save_screen && optopt != export_json && optopt != runs &&
-                    optopt != warmup) {
+                if (!takes_argument(optopt)) {
                     refuse(std::string("option '--") + option_name(optopt) + "' takes no argument");
                 }
                 refuse(std::string("option '--") + option_name(optopt) + "' needs " +
