@@ -58,6 +58,9 @@ bool wait_for_output(Child& child, std::string_view text, double seconds);
 bool wait_for_end(Child& child, double seconds);
 // Types bytes into the child's terminal.
 void type_into(Child& child, std::string_view bytes);
+// Types `key` again every 200 ms until the child ends or `seconds` pass: a key that comes while the
+// program discards waiting input, just before its read, is lost.
+void type_until_ended(Child& child, std::string_view key, double seconds);
 // Kills the child if it still runs and closes everything.
 void finish(Child& child);
 

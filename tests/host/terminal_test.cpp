@@ -33,8 +33,8 @@ TEST(Terminal, NoDisplayReportPromptsAndWaitsForAKey) {
         << child.output;
     pump(child, 200);
     EXPECT_TRUE(running(child)) << "ended without a key";
-    type_into(child, "k");
-    ASSERT_TRUE(wait_for_end(child, 30));
+    type_until_ended(child, "k", 30);
+    ASSERT_TRUE(wait_for_end(child, 1));
     EXPECT_EQ(exit_status(child), 255);
     EXPECT_TRUE(child.output.ends_with("system\r\n")) << child.output;
     EXPECT_TRUE(child.errors.starts_with("morvel7: no window: ")) << child.errors;
@@ -195,7 +195,7 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
             case End::error:
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 10));
                 from = now_seconds();
-                type_into(child, "x");
+                type_until_ended(child, "x", 10);
                 break;
             case End::close_at_prompt:
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 10));
@@ -294,13 +294,8 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
             case End::silent_display: {
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 30))
                     << child.output << child.errors;
-                // A key typed as the prompt appears may go with the input discarded before the
-                // read: keys go in until one ends it.
                 from = now_seconds();
-                while (running(child) && now_seconds() < from + 10) {
-                    type_into(child, "k");
-                    pump(child, 200);
-                }
+                type_until_ended(child, "k", 10);
                 break;
             }
             case End::unread_fifo: {

@@ -354,7 +354,13 @@ class WindowsHost(unittest.TestCase):
         try:
             self.assertTrue(console.read_until(showing("Press any key to return to system"), 90),
                             console.lines())
-            console.type(b"x")
+            # A key that comes while the program discards waiting input, just before its read,
+            # is lost: keys go in until the prompt's run has ended.
+            deadline = time.monotonic() + 90
+            while time.monotonic() < deadline:
+                console.type(b"x")
+                if console.read_until(showing("status 255"), 1):
+                    break
             self.assertTrue(console.read_until(showing("all done"), 90), console.lines())
         finally:
             console.close()
