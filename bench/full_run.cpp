@@ -2,8 +2,10 @@
 // pressed once the result is shown), beside the circle-drawing load alone in the same binary.
 //
 // Usage: full_run [runs]   (default 5)
-// For each run it prints the interval the program measured and printed, and the time of the
-// 2,000,000 circles alone; then the medians and their ratio, and the fastest of each and theirs.
+// For each run it prints the interval the program measured and printed, the same run by the
+// steady clock (from the start to the end of the program, a few microseconds more, but not in
+// steps of the program's clock, 1/128 s late in the day), and the time of the 2,000,000 circles
+// alone; then the medians and their ratios, and the fastest of each and theirs.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -24,11 +26,16 @@
 
 namespace {
 
-// The whole run; returns the result the program printed on row 4, in seconds.
-double timed_interval_of_whole_run() {
+struct WholeRun {
+    double interval;  // the result the program printed on row 4, in seconds
+    double steady;    // the whole program by the steady clock, in seconds
+};
+
+WholeRun whole_run() {
     reset_everything();
     test_host_use_real_clock();
     test_host_script_wait_keys({scan_left_shift});  // Shift, once the program waits
+    const auto start = std::chrono::steady_clock::now();
     try {
         program_start(BenchmarkRun);
     } catch (const TestHostExit& end) {
@@ -37,13 +44,14 @@ double timed_interval_of_whole_run() {
             std::exit(1);
         }
     }
+    const std::chrono::duration<double> steady = std::chrono::steady_clock::now() - start;
     const std::string row = row_text(display_raster(), 4);
     const std::string label = "Result: ";
     if (row.rfind(label, 0) != 0) {
         std::fprintf(stderr, "no result on row 4: \"%s\"\n", row.c_str());
         std::exit(1);
     }
-    return std::strtod(row.c_str() + label.size(), nullptr);
+    return {std::strtod(row.c_str() + label.size(), nullptr), steady.count()};
 }
 
 // The circles of the run alone: the same radii, colours, centre and viewport.
@@ -73,12 +81,17 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::vector<double> whole, load;
+    std::vector<double> whole, steady, load;
     for (int run = 1; run <= runs; ++run) {
-        whole.push_back(timed_interval_of_whole_run());
+        const WholeRun measured = whole_run();
+        whole.push_back(measured.interval);
+        steady.push_back(measured.steady);
         load.push_back(seconds_of_drawing_load());
-        std::printf("run %d: timed interval %.4f s, drawing load alone %.4f s, ratio %.3f\n", run,
-                    whole.back(), load.back(), whole.back() / load.back());
+        std::printf(
+            "run %d: timed interval %.4f s (steady clock %.4f s), drawing load alone %.4f s, "
+            "ratio %.3f (%.3f)\n",
+            run, whole.back(), steady.back(), load.back(), whole.back() / load.back(),
+            steady.back() / load.back());
     }
     const double whole_median = median(whole);
     const double load_median = median(load);
@@ -87,10 +100,16 @@ int main(int argc, char** argv) {
     std::printf("median drawing load alone %.4f s (%.1f ns a circle)\n", load_median,
                 load_median * 1e9 / 2e6);
     std::printf("ratio %.3f\n", whole_median / load_median);
+    const double steady_median = median(steady);
+    std::printf("median whole run by the steady clock %.4f s, ratio %.3f\n", steady_median,
+                steady_median / load_median);
     // On a shared machine the other work only ever adds time: the fastest runs show the least
     // of it.
     const double whole_fastest = *std::min_element(whole.begin(), whole.end());
+    const double steady_fastest = *std::min_element(steady.begin(), steady.end());
     const double load_fastest = *std::min_element(load.begin(), load.end());
     std::printf("fastest timed interval %.4f s, fastest drawing load %.4f s, ratio %.3f\n",
                 whole_fastest, load_fastest, whole_fastest / load_fastest);
+    std::printf("fastest whole run by the steady clock %.4f s, ratio %.3f\n", steady_fastest,
+                steady_fastest / load_fastest);
 }

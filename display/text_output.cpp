@@ -208,15 +208,24 @@ void draw_cell(int row, int column, std::uint8_t code) {
     store_glyphs(row, column, &code, 1);
 }
 
-void new_line() {
+namespace {
+
+// What new_line does, inline where a print ends its line.
+[[gnu::always_inline]] inline void move_to_next_line() {
     TextCursor& cursor = g_display.cursor;
     cursor.column = 1;
-    if (cursor.row > g_display.window.bottom) cursor.row = g_display.window.bottom;
-    if (cursor.row == g_display.window.bottom) {
-        scroll_text_window();
-    } else {
+    if (cursor.row < g_display.window.bottom) [[likely]] {
         ++cursor.row;
+        return;
     }
+    cursor.row = g_display.window.bottom;
+    scroll_text_window();
+}
+
+}  // namespace
+
+void new_line() {
+    move_to_next_line();
 }
 
 void scroll_text_window() {
@@ -349,7 +358,7 @@ void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
         store_glyphs(cursor.row, cursor.column, reinterpret_cast<const std::uint8_t*>(item.data()),
                      int(item.size()));
         cursor.column += int(item.size());
-        if (end_of_line == EndOfLine::yes) new_line();
+        if (end_of_line == EndOfLine::yes) move_to_next_line();
         return;
     }
     print_text_as<true>(item, end_of_line);
