@@ -311,9 +311,9 @@ void type_into(Child& child, std::string_view bytes) {
     [[maybe_unused]] const ssize_t written = write(child.master, bytes.data(), bytes.size());
 }
 
-void type_until_ended(Child& child, std::string_view key, double seconds) {
+void type_until_read(Child& child, std::string_view key, double seconds) {
     const double deadline = now_seconds() + seconds;
-    while (running(child) && now_seconds() < deadline) {
+    while (running(child) && !settings_as_found(child) && now_seconds() < deadline) {
         type_into(child, key);
         pump(child, 200);
     }

@@ -58,9 +58,10 @@ bool wait_for_output(Child& child, std::string_view text, double seconds);
 bool wait_for_end(Child& child, double seconds);
 // Types bytes into the child's terminal.
 void type_into(Child& child, std::string_view bytes);
-// Types `key` again every 200 ms until the child ends or `seconds` pass: a key that comes while the
+// Types `key` again every 200 ms until the program puts the terminal's settings back (its read
+// is over: a key typed then would be echoed), ends, or `seconds` pass. A key that comes while the
 // program discards waiting input, just before its read, is lost.
-void type_until_ended(Child& child, std::string_view key, double seconds);
+void type_until_read(Child& child, std::string_view key, double seconds);
 // Kills the child if it still runs and closes everything.
 void finish(Child& child);
 

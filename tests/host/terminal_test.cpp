@@ -33,8 +33,8 @@ TEST(Terminal, NoDisplayReportPromptsAndWaitsForAKey) {
         << child.output;
     pump(child, 200);
     EXPECT_TRUE(running(child)) << "ended without a key";
-    type_until_ended(child, "k", 30);
-    ASSERT_TRUE(wait_for_end(child, 1));
+    type_until_read(child, "k", 30);
+    ASSERT_TRUE(wait_for_end(child, 30));
     EXPECT_EQ(exit_status(child), 255);
     EXPECT_TRUE(child.output.ends_with("system\r\n")) << child.output;
     EXPECT_TRUE(child.errors.starts_with("morvel7: no window: ")) << child.errors;
@@ -195,7 +195,7 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
             case End::error:
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 10));
                 from = now_seconds();
-                type_until_ended(child, "x", 10);
+                type_until_read(child, "x", 10);
                 break;
             case End::close_at_prompt:
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 10));
@@ -295,7 +295,7 @@ TEST(Terminal, EveryEndPutsTheSettingsBack) {
                 ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 30))
                     << child.output << child.errors;
                 from = now_seconds();
-                type_until_ended(child, "k", 10);
+                type_until_read(child, "k", 10);
                 break;
             }
             case End::unread_fifo: {
