@@ -1,10 +1,11 @@
 // Tests of the Windows host under Wine, driven from this side by the harness of the POSIX host's
 // tests (tests/host/harness.h), which starts the build's programs through Wine as it starts
 // them through QEMU for a cross build. Each test process has a Wine prefix (a copy of the build
-// tree's) and an Xvfb server of its own, so that tests in parallel do not share a Wine session,
-// whose display is the one it started with. The console is a pseudo-terminal that Wine's console
-// takes as its screen, read back through the console's screen model (console_screen.h). The
-// window runs on the test's X server; xdotool finds it and types into it.
+// tree's), a Wine session started once and an Xvfb server of its own, so that tests in parallel
+// do not share a session, whose display is the one it started with. The console is a
+// pseudo-terminal that Wine's console takes as its screen, read back through the console's screen
+// model (console_screen.h). The window runs on the test's X server; xdotool finds it and types into
+// it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,7 +69,7 @@ struct WineSession : testing::Environment {
     }
 
     void TearDown() override {
-        // The session outlives its programs for a while: it ends with the test process.
+        // The session is kept up for the test process: it ends here, with whatever still runs.
         std::system("WINEDEBUG=-all wineserver -k 2>/dev/null");
         window_states.reset();
         stop_x_server(server);
@@ -131,7 +132,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// The program run with no window on its way and its input not a console; how it ended.
+// The program run to its end, its input not a console: how it ended.
 Ended run_program(const std::vector<std::string>& options, Launch launch = {}) {
     launch.argv = {program_path()};
     launch.argv.insert(launch.argv.end(), options.begin(), options.end());
