@@ -530,9 +530,22 @@ void destroy_window(const XServer& server, unsigned long window) {
 }
 
 WindowStates::WindowStates(const XServer& server) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
     pid = fork();
-    if (pid != 0) return;
+    if (pid != 0) {
+        // Once it listens, no window is mapped unseen.
+        close(ready[1]);
+        pollfd fd{ready[0], POLLIN, 0};
+        char byte;
+        if (pid > 0 && poll(&fd, 1, 20'000) == 1) {
+            [[maybe_unused]] const ssize_t got = read(ready[0], &byte, 1);
+        }
+        close(ready[0]);
+        return;
+    }
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // it ends with the test, whatever the test's end
+    close(ready[0]);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -544,6 +557,9 @@ WindowStates::WindowStates(const XServer& server) {
     const Window root = DefaultRootWindow(display);
     const Atom wm_state = XInternAtom(display, "WM_STATE", False);
     XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    [[maybe_unused]] const ssize_t told = write(ready[1], "", 1);
+    close(ready[1]);
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
