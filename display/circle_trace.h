@@ -14,7 +14,7 @@
 #include "display/processor_forms.h"
 
 #if ZEMBLOR_X86_64_FORMS
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 inline constexpr int largest_circle_radius = 32767;
@@ -271,12 +271,8 @@ inline void note_lane_block(std::int16_t* lane_0, std::int64_t n, const __m128i 
     }
 }
 
-// The trace of radius r (0..32767), every step of it, its y noted into `trace`.
-[[gnu::noinline]] inline void trace_circle(std::int64_t r, CircleTrace& trace) {
-    if (r < eight_chains_from) {
-        trace.steps = trace_in_two_chains<true>(r, trace.y_of_step);
-        return;
-    }
+// The trace of radius r (128..32767) in eight chains, every step of it, noted into `trace`.
+[[gnu::noinline]] inline void trace_in_sse2_lanes(std::int64_t r, CircleTrace& trace) {
     const std::int64_t n = (r * 179) >> 11;  // floor(r x 0.6992 / 8)
     TraceLanes lanes = lanes_at(r, n);
     // The y of the lanes' next `count` steps, one line a step, the lines after them unused.
@@ -312,10 +308,8 @@ inline void note_lane_block(std::int16_t* lane_0, std::int64_t n, const __m128i 
     trace.steps = step - trace.y_of_step + 1;
 }
 
-// The trace of a circle none of whose points will be written, every step of it: its number of
-// steps, for the caller to hand on.
-[[gnu::noinline]] inline std::int64_t trace_circle_unseen(std::int64_t r) {
-    if (r < eight_chains_from) return trace_in_two_chains<false>(r, nullptr);
+// The same for a circle none of whose points will be written: its number of steps.
+[[gnu::noinline]] inline std::int64_t trace_unseen_in_sse2_lanes(std::int64_t r) {
     const std::int64_t n = (r * 179) >> 11;  // floor(r x 0.6992 / 8)
     TraceLanes lanes = lanes_at(r, n);
     for (std::int64_t k = 0; k < n; ++k)
@@ -326,6 +320,172 @@ inline void note_lane_block(std::int16_t* lane_0, std::int64_t n, const __m128i 
     while (chain.diagonal_gain < 5)
         take_step(chain);
     return (chain.straight_gain - 1) / 2;
+}
+
+// ---- Sixteen chains in AVX2 registers ----
+//
+// Where the processor has AVX2 (processor_has_avx2), a trace from r = 184 on runs as above in
+// sixteen chains, lane k taking steps k n to (k + 1) n - 1 with n = floor(0.6992 r / 16), at
+// least 8 from r = 184 on; all of those steps lie below 0.7 r too. The lanes' starts are found
+// together, by chain_at's arithmetic in the lanes, where every value fits 32 bits as before
+// (m = r^2 - x^2 below 2^30) and 4m - 3 is exact in a double. A step's d needs one choice of its
+// gain by the sign of d and one addition: the chain is two operations long, not four.
+inline constexpr std::int64_t avx2_lanes_from = 184;
+
+// Register h holds chains 4h..4h + 3 in its low half and 4h + 8..4h + 11 in its high half, so
+// that the two packed into 16-bit values hold the sixteen in order.
+struct WideTraceLanes {
+    __m256i y[2], d[2], diagonal_gain[2], straight_gain[2];
+};
+
+// floor((1 + sqrt(4m - 3)) / 2) of four m, as chain_at computes it.
+[[gnu::target("avx2")]] inline __m128i y_estimates(__m128i m) {
+    const __m256d four_m = _mm256_mul_pd(_mm256_cvtepi32_pd(m), _mm256_set1_pd(4));
+    const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(four_m, _mm256_set1_pd(3)));
+    return _mm256_cvttpd_epi32(
+        _mm256_mul_pd(_mm256_add_pd(s, _mm256_set1_pd(1)), _mm256_set1_pd(0.5)));
+}
+
+[[gnu::target("avx2")]] inline WideTraceLanes wide_lanes_at(std::int64_t r, std::int64_t n) {
+    WideTraceLanes l;
+    const __m256i one = _mm256_set1_epi32(1), r_squared = _mm256_set1_epi32(std::int32_t(r * r));
+    for (int h = 0; h < 2; ++h) {
+        const int k = 4 * h;
+        const __m256i x = _mm256_mullo_epi32(
+            _mm256_setr_epi32(k, k + 1, k + 2, k + 3, k + 8, k + 9, k + 10, k + 11),
+            _mm256_set1_epi32(std::int32_t(n)));
+        const __m256i m = _mm256_sub_epi32(r_squared, _mm256_mullo_epi32(x, x));
+        __m256i y = _mm256_set_m128i(y_estimates(_mm256_extracti128_si256(m, 1)),
+                                     y_estimates(_mm256_castsi256_si128(m)));
+        // y -= y (y - 1) >= m; y += (y + 1) y < m; the comparisons give -1 where true.
+        y = _mm256_add_epi32(y, _mm256_cmpgt_epi32(_mm256_mullo_epi32(y, _mm256_sub_epi32(y, one)),
+                                                   _mm256_sub_epi32(m, one)));
+        y = _mm256_sub_epi32(
+            y, _mm256_cmpgt_epi32(m, _mm256_mullo_epi32(_mm256_add_epi32(y, one), y)));
+        const __m256i x_1 = _mm256_add_epi32(x, one);
+        l.y[h] = y;
+        l.d[h] = _mm256_sub_epi32(_mm256_add_epi32(_mm256_mullo_epi32(x_1, x_1),
+                                                   _mm256_mullo_epi32(y, _mm256_sub_epi32(y, one))),
+                                  r_squared);
+        const __m256i twice_x = _mm256_add_epi32(x, x);
+        l.straight_gain[h] = _mm256_add_epi32(twice_x, _mm256_set1_epi32(3));
+        l.diagonal_gain[h] = _mm256_add_epi32(_mm256_sub_epi32(twice_x, _mm256_add_epi32(y, y)),
+                                              _mm256_set1_epi32(5));
+    }
+    return l;
+}
+
+// `a` in the lanes where d < 0, `a_if_not` in the others: one choice by the sign bit.
+[[gnu::target("avx2")]] inline __m256i when_negative(__m256i d, __m256i a_if_not, __m256i a) {
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(a_if_not),
+                                                _mm256_castsi256_ps(a), _mm256_castsi256_ps(d)));
+}
+
+// take_step in every lane, each gain chosen by the sign of d.
+[[gnu::target("avx2")]] inline void take_wide_lane_steps(WideTraceLanes& l) {
+    const __m256i two = _mm256_set1_epi32(2), four = _mm256_set1_epi32(4);
+    const __m256i minus_one = _mm256_set1_epi32(-1);
+    for (int h = 0; h < 2; ++h) {
+        const __m256i d = l.d[h];
+        l.d[h] = _mm256_add_epi32(d, when_negative(d, l.diagonal_gain[h], l.straight_gain[h]));
+        l.y[h] = _mm256_add_epi32(l.y[h], _mm256_cmpgt_epi32(d, minus_one));
+        l.diagonal_gain[h] = _mm256_add_epi32(l.diagonal_gain[h], when_negative(d, four, two));
+        l.straight_gain[h] = _mm256_add_epi32(l.straight_gain[h], two);
+    }
+}
+
+// The last lane's chain, the exact state before step 16 n.
+[[gnu::target("avx2")]] inline TraceChain last_wide_lane(const WideTraceLanes& l) {
+    return {_mm256_extract_epi32(l.y[1], 7), _mm256_extract_epi32(l.d[1], 7),
+            _mm256_extract_epi32(l.straight_gain[1], 7),
+            _mm256_extract_epi32(l.diagonal_gain[1], 7)};
+}
+
+// note_lane_block for sixteen lanes: the same turn in each half of the registers, lanes 0..7 in
+// the low halves and 8..15 in the high ones.
+[[gnu::target("avx2")]] inline void note_wide_lane_block(std::int16_t* lane_0, std::int64_t n,
+                                                         WideTraceLanes& lanes, int count) {
+    __m256i lines[8], a[8], b[8];
+    for (int i = 0; i < 8; ++i) {
+        lines[i] = _mm256_packs_epi32(lanes.y[0], lanes.y[1]);
+        if (i < count) take_wide_lane_steps(lanes);
+    }
+    for (int i = 0; i < 4; ++i) {
+        a[2 * i] = _mm256_unpacklo_epi16(lines[2 * i], lines[2 * i + 1]);
+        a[2 * i + 1] = _mm256_unpackhi_epi16(lines[2 * i], lines[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            b[4 * i + 2 * j] = _mm256_unpacklo_epi32(a[4 * i + j], a[4 * i + j + 2]);
+            b[4 * i + 2 * j + 1] = _mm256_unpackhi_epi32(a[4 * i + j], a[4 * i + j + 2]);
+        }
+    }
+    // b[k] and b[k + 4] hold steps 0..3 and 4..7 of lanes 2k, 2k + 1 and 2k + 8, 2k + 9.
+    for (int k = 0; k < 8; ++k) {
+        const __m256i v = k % 2 == 0 ? _mm256_unpacklo_epi64(b[k / 2], b[k / 2 + 4])
+                                     : _mm256_unpackhi_epi64(b[k / 2], b[k / 2 + 4]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lane_0 + k * n), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lane_0 + (k + 8) * n),
+                         _mm256_extracti128_si256(v, 1));
+    }
+}
+
+// trace_in_sse2_lanes in sixteen lanes, from r = 184 on; its blocks are noted as there, the
+// lanes' steps taken as each block is formed.
+[[gnu::target("avx2"), gnu::noinline]] inline void trace_in_avx2_lanes(std::int64_t r,
+                                                                       CircleTrace& trace) {
+    const std::int64_t n = (r * 179) >> 12;  // floor(r x 0.6992 / 16)
+    WideTraceLanes lanes = wide_lanes_at(r, n);
+    WideTraceLanes first = lanes;
+    for (int i = 0; i < 8; ++i)
+        take_wide_lane_steps(lanes);
+    const std::int64_t rest = n % 8;
+    for (std::int64_t block = 8; block < n - rest; block += 8)
+        note_wide_lane_block(trace.y_of_step + block, n, lanes, 8);
+    if (rest > 0) note_wide_lane_block(trace.y_of_step + n - rest, n, lanes, int(rest));
+    note_wide_lane_block(trace.y_of_step, n, first, 8);
+    TraceChain chain = last_wide_lane(lanes);
+    std::int16_t* step = trace.y_of_step + 16 * n;
+    for (;;) {
+        *step = std::int16_t(chain.y);
+        if (chain.diagonal_gain >= 5) break;
+        take_step(chain);
+        ++step;
+    }
+    trace.steps = step - trace.y_of_step + 1;
+}
+
+[[gnu::target("avx2"), gnu::noinline]] inline std::int64_t trace_unseen_in_avx2_lanes(
+    std::int64_t r) {
+    const std::int64_t n = (r * 179) >> 12;  // floor(r x 0.6992 / 16)
+    WideTraceLanes lanes = wide_lanes_at(r, n);
+    for (std::int64_t k = 0; k < n; ++k)
+        take_wide_lane_steps(lanes);
+    // Nothing reads the ends of the first fifteen lanes.
+    keep_computed(_mm256_extract_epi64(lanes.d[0], 0));
+    TraceChain chain = last_wide_lane(lanes);
+    while (chain.diagonal_gain < 5)
+        take_step(chain);
+    return (chain.straight_gain - 1) / 2;
+}
+
+// The trace of radius r (0..32767), every step of it, its y noted into `trace`: in the widest
+// lanes the processor and the radius allow.
+[[gnu::noinline]] inline void trace_circle(std::int64_t r, CircleTrace& trace) {
+    if (r >= avx2_lanes_from && processor_has_avx2)
+        trace_in_avx2_lanes(r, trace);
+    else if (r >= eight_chains_from)
+        trace_in_sse2_lanes(r, trace);
+    else
+        trace.steps = trace_in_two_chains<true>(r, trace.y_of_step);
+}
+
+// The trace of a circle none of whose points will be written, every step of it: its number of
+// steps, for the caller to hand on.
+[[gnu::noinline]] inline std::int64_t trace_circle_unseen(std::int64_t r) {
+    if (r >= avx2_lanes_from && processor_has_avx2) return trace_unseen_in_avx2_lanes(r);
+    if (r >= eight_chains_from) return trace_unseen_in_sse2_lanes(r);
+    return trace_in_two_chains<false>(r, nullptr);
 }
 #else
 [[gnu::noinline]] inline void trace_circle(std::int64_t r, CircleTrace& trace) {
