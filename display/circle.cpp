@@ -147,6 +147,7 @@ void plot_column_octants(const CircleTrace& trace, const Circle c, Interval step
     const RasterWord* const left_offsets = left_masks + screen_width;
     char* up = raster_bytes_at(c.cy - steps.first);
     char* down = raster_bytes_at(c.cy + steps.first);
+#pragma GCC unroll 2
     for (std::int64_t k = steps.first; k <= steps.last; ++k) {
         const std::int64_t y = trace.y_of_step[k];
         // GCC would otherwise form the rows from further running values, spilled.
