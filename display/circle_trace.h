@@ -440,33 +440,27 @@ template <typename Lanes>
     return trace_unseen_in_lanes<WideTraceLanes>(r);
 }
 
+#endif
+
 // The trace of radius r (0..32767), every step of it, its y noted into `trace`: in the widest
 // lanes the processor and the radius allow.
 [[gnu::noinline]] inline void trace_circle(std::int64_t r, CircleTrace& trace) {
-    if (r >= avx2_lanes_from && processor_has_avx2)
-        trace_in_avx2_lanes(r, trace);
-    else if (r >= eight_chains_from)
-        trace_in_sse2_lanes(r, trace);
-    else
-        trace.steps = trace_in_two_chains<true>(r, trace.y_of_step);
+#if ZEMBLOR_X86_64_FORMS
+    if (r >= avx2_lanes_from && processor_has_avx2) return trace_in_avx2_lanes(r, trace);
+    if (r >= eight_chains_from) return trace_in_sse2_lanes(r, trace);
+#endif
+    trace.steps = trace_in_two_chains<true>(r, trace.y_of_step);
 }
 
 // The trace of a circle none of whose points will be written, every step of it: its number of
 // steps, for the caller to hand on.
 [[gnu::noinline]] inline std::int64_t trace_circle_unseen(std::int64_t r) {
+#if ZEMBLOR_X86_64_FORMS
     if (r >= avx2_lanes_from && processor_has_avx2) return trace_unseen_in_avx2_lanes(r);
     if (r >= eight_chains_from) return trace_unseen_in_sse2_lanes(r);
-    return trace_in_two_chains<false>(r, nullptr);
-}
-#else
-[[gnu::noinline]] inline void trace_circle(std::int64_t r, CircleTrace& trace) {
-    trace.steps = trace_in_two_chains<true>(r, trace.y_of_step);
-}
-
-[[gnu::noinline]] inline std::int64_t trace_circle_unseen(std::int64_t r) {
-    return trace_in_two_chains<false>(r, nullptr);
-}
 #endif
+    return trace_in_two_chains<false>(r, nullptr);
+}
 
 // The steps whose y lies in [low, high]. y falls with the step, so they are found by bisection,
 // unless a bound lies beyond the first or the last y, as the bounds from a clip rectangle that
