@@ -1,5 +1,5 @@
-// Circle outlines: the trace of display/circle_trace.h around the graphics point, plotted into
-// the raster and clipped to the viewport.
+// Circle outlines: the trace of display/circle_trace_forms.h around the graphics point, plotted
+// into the raster and clipped to the viewport.
 //
 // Along an octant both offsets are monotone in the step number, so each octant meets the clip
 // rectangle in one interval of steps, whose points are written with no test. In the near-vertical
@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "display/circle_trace.h"
+#include "display/circle_trace_forms.h"
 #include "display/display_internal.h"
 #include "runtime/program.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/circle_trace.h"
+#include "display/circle_trace_forms.h"
 #include "display/display_internal.h"
 #include "display/raster.h"
 #include "test_support.h"
