@@ -29,5 +29,6 @@
 extern const bool processor_has_avx2;
 #endif
 
-// The name of the forms, as a record of the build states it.
-inline constexpr const char* processor_forms_name = ZEMBLOR_X86_64_FORMS ? "x86-64" : "portable";
+// The name of the forms this process uses, as a record of the run states it: "x86-64+avx2",
+// "x86-64" or "portable".
+const char* processor_forms_name();
