@@ -18,8 +18,8 @@
 #include "display/display.h"
 #include "display/display_readout.h"
 #include "display/raster.h"
+#include "fresh_state/fresh_state.h"
 #include "runtime/program.h"
-#include "tests/fresh_state.h"
 
 namespace {
 

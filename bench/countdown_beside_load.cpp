@@ -14,9 +14,9 @@
 
 #include "bench/run_load.h"
 #include "display/display.h"
+#include "fresh_state/fresh_state.h"
 #include "runtime/number_text.h"
 #include "runtime/numeric.h"
-#include "tests/fresh_state.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "display/display.h"
 #include "display/display_readout.h"
 #include "display/screen_text.h"
+#include "fresh_state/fresh_state.h"
 #include "platform/test/test_host.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
-#include "tests/fresh_state.h"
 
 namespace {
 

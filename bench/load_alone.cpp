@@ -17,7 +17,7 @@
 #include "bench/run_load.h"
 #include "display/display.h"
 #include "display/display_readout.h"
-#include "tests/fresh_state.h"
+#include "fresh_state/fresh_state.h"
 
 namespace {
 

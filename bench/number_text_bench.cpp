@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "display/display.h"
+#include "fresh_state/fresh_state.h"
 #include "platform/test/test_host.h"
 #include "runtime/number_text.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
-#include "tests/fresh_state.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks that the pieces depend on one another one way only:
 #  - the project's own includes, folder by folder, form no cycle, and each folder includes only
-#    what it may (the hosts: host.h and the raster's layout; the runtime: the host interface).
+#    what it may (the hosts: host.h and the raster's layout; the runtime: the host interface;
+#    the benchmarks: the program, the test host and fresh_state/, nothing of tests/).
 #    An include names a project header whichever its brackets: "..." is looked up beside the
 #    including file, then from the top; <...> from the top, where it is also reported, since
 #    project headers are included with quotes;
@@ -79,6 +80,8 @@ allowed() {
     platform/test) echo "platform/test/ platform/host.h platform/local_time.h" ;;
     platform/posix) echo "platform/posix/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
     platform/windows) echo "platform/windows/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
+    fresh_state) echo "fresh_state/ display/ runtime/ platform/test/" ;;
+    bench) echo "bench/ fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
     *) echo "any" ;;
     esac
 }

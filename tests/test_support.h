@@ -8,10 +8,10 @@
 
 #include "display/display.h"
 #include "display/display_readout.h"
+#include "fresh_state/fresh_state.h"
 #include "platform/test/test_host.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
-#include "tests/fresh_state.h"
 
 class Fresh : public ::testing::Test {
   protected:

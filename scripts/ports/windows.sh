@@ -7,8 +7,10 @@ set -e
 cd "$(dirname "$0")/../.."
 . scripts/install-missing.sh
 
+# The tests' driver is a program of this machine (tests/windows/driver/): this machine's compiler,
+# GoogleTest, Xlib, libpng and nlohmann-json too.
 packages="g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev googletest dpkg-dev cmake
-make python3 xvfb xauth xdotool"
+make xvfb xauth xdotool g++ libgtest-dev libx11-dev libpng-dev nlohmann-json3-dev"
 # apt-get source needs a source entry for the archive the machine installs from. Where there is
 # none, this adds one for the whole machine (the README says so):
 # /etc/apt/sources.list.d/zemblor-debian-src.sources, the deb-src twin of debian.sources.

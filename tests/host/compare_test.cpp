@@ -3,7 +3,6 @@
 // desktop's width and a phone's, its dots and medians found in the picture where the data puts
 // them.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -139,20 +138,6 @@ std::optional<std::string> chromium_path() {
         if (access(name, X_OK) == 0) return name;
     }
     return std::nullopt;
-}
-
-std::optional<Image> read_png(const std::string& path) {
-    const std::string bytes = contents_of(path);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
-    Image result{int(image.width), int(image.height), {}};
-    for (std::size_t i = 0; i < rgb.size(); i += 3)
-        result.pixels.push_back(std::uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-    return result;
 }
 
 // The page as Chromium shows it in a window `width` px wide (and tall enough for all of it).

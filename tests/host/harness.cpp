@@ -3,10 +3,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <png.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <thread>
 
@@ -221,7 +225,7 @@ Child launch(const Launch& launch) {
     if (child.pid == 0) {
         if (terminal) {
             setsid();
-            ioctl(child.slave, TIOCSCTTY, 0);
+            if (launch.controlling_terminal) ioctl(child.slave, TIOCSCTTY, 0);
         }
         const rlimit no_core{0, 0};  // a child ended by SIGQUIT leaves no core file
         setrlimit(RLIMIT_CORE, &no_core);
@@ -230,7 +234,9 @@ Child launch(const Launch& launch) {
         const int out = launch.output == Stream::terminal ? child.slave
                         : out_is_pipe                     ? out_pipe[1]
                         : launch.output == Stream::full   ? open("/dev/full", O_WRONLY)
-                                                          : null;
+                        : launch.output == Stream::file
+                            ? open(launch.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                            : null;
         dup2(in, 0);
         dup2(out, 1);
         dup2(err_pipe[1], 2);
@@ -239,6 +245,7 @@ Child launch(const Launch& launch) {
             const rlimit size{rlim_t(launch.file_size_limit), rlim_t(launch.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &size);
         }
+        if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(127);
         default_signal_actions();
         for (const int signal_number : launch.ignored)
             signal(signal_number, SIG_IGN);
@@ -522,6 +529,63 @@ void destroy_window(const XServer& server, unsigned long window) {
     XCloseDisplay(display);
 }
 
+WindowStates::WindowStates(const XServer& server) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    pid = fork();
+    if (pid != 0) {
+        // Once it listens, no window is mapped unseen.
+        close(ready[1]);
+        pollfd fd{ready[0], POLLIN, 0};
+        char byte;
+        if (pid > 0 && poll(&fd, 1, 20'000) == 1) {
+            [[maybe_unused]] const ssize_t got = read(ready[0], &byte, 1);
+        }
+        close(ready[0]);
+        return;
+    }
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // it ends with the test, whatever the test's end
+    close(ready[0]);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    ::Display* display = XOpenDisplay(server.display.c_str());
+    if (display == nullptr) _exit(1);
+    // A window may be gone by the time its state is set.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    const Window root = DefaultRootWindow(display);
+    const Atom wm_state = XInternAtom(display, "WM_STATE", False);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    [[maybe_unused]] const ssize_t told = write(ready[1], "", 1);
+    close(ready[1]);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        long state[2] = {0, None};  // the state, and the icon window: none
+        Window window = None;
+        if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect) {
+            window = event.xmap.window;
+            state[0] = NormalState;
+        } else if (event.type == UnmapNotify && event.xunmap.event == root) {
+            window = event.xunmap.window;
+            state[0] = WithdrawnState;
+        } else {
+            continue;
+        }
+        XChangeProperty(display, window, wm_state, wm_state, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(state), 2);
+        XFlush(display);
+    }
+}
+
+WindowStates::~WindowStates() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 // ---- Screenshots ----
 
 namespace {
@@ -596,6 +660,56 @@ std::optional<std::vector<std::uint8_t>> shown_raster(const Image& image, int le
     }
     return raster;
 }
+
+// ---- Saved screens ----
+
+namespace {
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+}  // namespace
+
+std::optional<Image> read_png(const std::string& path) {
+    const std::string bytes = file_bytes(path);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+    Image result{int(image.width), int(image.height), {}};
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        result.pixels.push_back(std::uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+    return result;
+}
+
+std::optional<std::vector<std::uint8_t>> png_raster(const std::string& path) {
+    const std::string bytes = file_bytes(path);
+    // The header chunk comes first: its bit depth and colour type follow width and height.
+    if (bytes.size() < 26 || bytes[24] != 1 || bytes[25] != PNG_COLOR_TYPE_GRAY) {
+        return std::nullopt;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(image));
+    const bool read = png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr);
+    if (!read || image.width != unsigned(screen_width) || image.height != unsigned(screen_height)) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> raster(raster_bytes);
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+        if (grey[i] != 0 && grey[i] != 255) return std::nullopt;
+        if (grey[i] != 0) raster[i / 8] |= std::uint8_t(0x80 >> (i % 8));
+    }
+    return raster;
+}
+
+// ---- The test host's screen ----
 
 std::vector<std::uint8_t> test_host_final_raster() {
     std::vector<std::uint8_t> raster;

@@ -14,8 +14,8 @@
 // ---- Child processes ----
 
 // `closed`: a pipe whose reading end is closed before the child starts; `full`: /dev/full;
-// `absent`: no descriptor at all.
-enum class Stream { terminal, pipe, null, closed, full, absent };
+// `absent`: no descriptor at all; `file`: the file named in the launch, made or emptied first.
+enum class Stream { terminal, pipe, null, closed, full, absent, file };
 
 // How the program sits on its terminal. `foreground` and `background`: as a job-control shell
 // runs it, in a process group of its own under a session leader that waits for it (and ends as
@@ -31,6 +31,11 @@ struct Launch {
     Job job = Job::none;
     std::vector<int> ignored;   // signals ignored when the program starts
     long file_size_limit = -1;  // bytes, as `ulimit -f` sets it; -1 for none
+    std::string output_file;    // with Stream::file, where standard output goes
+    std::string directory;      // the working directory; empty for the test's own
+    // The terminal is the child's controlling one, as a shell's job has it; without, its signal
+    // keys send no signal (Wine's console takes them as keys).
+    bool controlling_terminal = true;
 };
 
 struct Child {
@@ -131,6 +136,21 @@ void close_window(const XServer& server, unsigned long window);
 // Destroys the window from another client, so that the program's later requests on it fail.
 void destroy_window(const XServer& server, unsigned long window);
 
+// A window manager's word on each top-level window's state, and nothing else, for the length of
+// a scope. Wine's X11 driver waits before it hides a window until a window manager has said the
+// window is shown (the ICCCM's WM_STATE), for up to 2 s: on a bare X server every close would
+// pay those 2 s, all the program allows a close before it goes on without its window. A process
+// of its own says what a window manager would, "normal" once a window is mapped and "withdrawn"
+// once unmapped; it redirects nothing and adds no frame, so positions and sizes stay the
+// server's.
+struct WindowStates {
+    pid_t pid = -1;
+    explicit WindowStates(const XServer& server);
+    ~WindowStates();
+    WindowStates(const WindowStates&) = delete;
+    WindowStates& operator=(const WindowStates&) = delete;
+};
+
 // ---- Screenshots ----
 
 struct Image {
@@ -167,6 +187,14 @@ std::optional<Image> screenshot_when(const XServer& server, unsigned long window
     } while (now_seconds() < deadline);
     return image;
 }
+
+// ---- Saved screens ----
+
+// A PNG file's pixels; nullopt if it cannot be read.
+std::optional<Image> read_png(const std::string& path);
+// A PNG file's pixels in the raster's form. Only a 640x480 1-bit greyscale image, as the program
+// saves its screen, qualifies.
+std::optional<std::vector<std::uint8_t>> png_raster(const std::string& path);
 
 // ---- The test host's screen ----
 

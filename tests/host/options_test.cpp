@@ -1,7 +1,6 @@
 // The command line of the real program: what each option prints and how it ends, the headless
 // run with no display, the result line and the saved screen against what the screen shows.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -64,31 +63,6 @@ Ended run(const std::vector<std::string>& options, int runs = 1) {
 std::optional<double> result_of(const std::string& output) {
     if (!output.ends_with("\n")) return std::nullopt;
     return result_seconds(output.substr(0, output.size() - 1));
-}
-
-// A PNG file's pixels in the raster's form. Only a 640x480 1-bit greyscale image qualifies.
-std::optional<std::vector<std::uint8_t>> png_raster(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
-    // The header chunk comes first: its bit depth and colour type follow width and height.
-    if (bytes.size() < 26 || bytes[24] != 1 || bytes[25] != PNG_COLOR_TYPE_GRAY) {
-        return std::nullopt;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(image));
-    const bool read = png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr);
-    if (!read || image.width != unsigned(screen_width) || image.height != unsigned(screen_height)) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> raster(raster_bytes);
-    for (std::size_t i = 0; i < grey.size(); ++i) {
-        if (grey[i] != 0 && grey[i] != 255) return std::nullopt;
-        if (grey[i] != 0) raster[i / 8] |= std::uint8_t(0x80 >> (i % 8));
-    }
-    return raster;
 }
 
 // A directory of the test's own for the files the program writes.
