@@ -380,6 +380,14 @@ TEST_F(Fresh, NumberTextPrintedWithOneBlankThroughTheTextOutput) {
     EXPECT_EQ(row_text(display_raster(), 12), "");
     EXPECT_EQ(row_text(display_raster(), 13), " 1.234568E+07");
     EXPECT_EQ(text_cursor().column, 15);
+    // A short whole number at the pending column 81 (a word boundary of the cells): the next
+    // line first, as for every other text.
+    locate(14, 80);
+    print_text("x", EndOfLine::no);
+    print_number(7, single_kind, EndOfLine::no);
+    EXPECT_EQ(row_text(display_raster(), 14).substr(79), "x");
+    EXPECT_EQ(row_text(display_raster(), 15), " 7");
+    EXPECT_EQ(text_cursor().column, 4);
 
     locate(20, 1);
     print_number(-86370, double_kind, EndOfLine::no);
