@@ -272,14 +272,14 @@ namespace {
 
 void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
     // Everything but the countdown's path goes out of line, so that the path calls nothing.
-    if (!g_display.set_up || !is_short_whole_number(value)) [[unlikely]] {
+    const unsigned whole = short_whole_number(value);
+    if (!g_display.set_up || whole == short_whole_none) [[unlikely]] {
         print_number_item(value, kind, end_of_line);
         return;
     }
     // The countdown: a blank, 1 to 4 digits and a blank. At the start of a raster word, as at
     // column 1, its cells are drawn from the words of glyph pairs of its digits; the pending
     // column 81 starts a new line first, as the general path does.
-    const unsigned whole = unsigned(value);
     const std::string_view item = format_short_whole_item(whole);
     TextCursor& cursor = g_display.cursor;
     const unsigned first_byte = unsigned(cursor.column - 1);

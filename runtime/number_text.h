@@ -2,7 +2,9 @@
 // significant digits, fixed or exponent layout.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -37,11 +39,29 @@ inline constexpr DecimalDigitPairs decimal_digit_pairs = [] {
     return table;
 }();
 
-// Whether `value` is a whole number from 0 to 9999 (negative zero too), as the countdown of the
-// benchmark is. Its item is the same in both kinds: a blank for the sign, its digits with no
-// leading zero, and a blank.
-inline bool is_short_whole_number(double value) {
-    return value >= 0 && value < 10000 && double(unsigned(value)) == value;
+// The whole number from 0 to 9999 that `value` is (negative zero too), as the countdown of the
+// benchmark is, or short_whole_none. Its item is the same in both kinds: a blank for the sign,
+// its digits with no leading zero, and a blank.
+//
+// No value raises a floating-point flag here but the inexact one, which is never reported: a NaN
+// is told by its bits first, as a comparison with it would raise the invalid operation. For
+// every other value, adding 2^52 leaves its whole part, rounded, in the low bits of the sum while
+// the value is from 0 to below 2^52, and taking 2^52 away again gives the value back exactly
+// when it is whole; a negative value gives a sum below 2^52, whose bits less those of 2^52 wrap
+// round to a huge number, and nothing overflows. Two additions and no conversion, whose results
+// would come later.
+inline constexpr unsigned short_whole_none = 10000;
+
+inline unsigned short_whole_number(double value) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    constexpr std::uint64_t infinity_bits = std::uint64_t{0x7FF} << 52;
+    if ((bits << 1) > (infinity_bits << 1)) return short_whole_none;
+    constexpr double two_to_52 = 0x1p52;
+    const double sum = value + two_to_52;
+    const std::uint64_t whole =
+        std::bit_cast<std::uint64_t>(sum) - std::bit_cast<std::uint64_t>(two_to_52);
+    if (whole >= short_whole_none || sum - two_to_52 != value) return short_whole_none;
+    return unsigned(whole);
 }
 
 // The number of digits of `whole`, 0 to 9999.

@@ -298,10 +298,13 @@ TEST_F(Fresh, NumberTextOfValuesThatAreNotFinite) {
         {0xFFF4000000000000u, "-1.#SNAN"},
         {0xFFF8000000000000u, "-1.#IND"},  // the indefinite: sign and top fraction bit only
     };
-    // Integer work on the bits only: not even a signalling NaN raises a floating-point flag.
+    // Integer work on the bits only: not even a signalling NaN raises a floating-point flag, nor
+    // does the item's test for a short whole number.
     std::feclearexcept(FE_ALL_EXCEPT);
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         format_number(from_bits(c.bits), double_kind);
+        format_number_item(from_bits(c.bits), double_kind);
+    }
     EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO), 0);
     for (const Case& c : cases) {
         EXPECT_EQ(text_of(from_bits(c.bits), double_kind), c.text) << std::hex << c.bits;
