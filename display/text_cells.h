@@ -71,16 +71,16 @@ inline DigitPairWords make_digit_pair_words() {
 
 const DigitPairWords digit_pair_words = make_digit_pair_words();
 
-// Writes the cells of a short whole number's item at the start of the raster word `word` and of
-// the same word in the next 15 pixel lines: a blank, `count` (1 to 4) digits whose glyph pairs
-// are the entries `first` and `second` of digit_pair_words (the cells beyond `count` are not
-// written), and a blank. Each pair of lines is one merge of the two entries' words into the old
-// ones; raster_replace_pair_within has the processor's form of that.
 // The bytes of the item of `count` digits at the start of a word: a load instead of shifts
 // through the count register.
 constexpr RasterWord short_item_masks[5] = {0, bytes_mask(0, 3), bytes_mask(0, 4), bytes_mask(0, 5),
                                             bytes_mask(0, 6)};
 
+// Writes the cells of a short whole number's item at the start of the raster word `word` and of
+// the same word in the next 15 pixel lines: a blank, `count` (1 to 4) digits whose glyph pairs
+// are the entries `first` and `second` of digit_pair_words (the cells beyond `count` are not
+// written), and a blank. Each pair of lines is one merge of the two entries' words into the old
+// ones; raster_replace_pair_within has the processor's form of that.
 [[gnu::always_inline]] inline void store_digit_cells(RasterWord* word, int count, int first,
                                                      int second) {
     const RasterWord mask = short_item_masks[count];
