@@ -1,7 +1,7 @@
 // The stores of text cells: the glyphs of up to eight codes written into one raster word of
-// each of a cell's 16 pixel lines, and the digits of a short whole number from the words of
-// glyph pairs. The x86-64 form of the glyph stores stands beside its portable twin
-// (display/processor_forms.h decides); only display/text_output.cpp includes this.
+// each of a cell's 16 pixel lines, and the digits of a short whole number from glyph pairs. Each
+// x86-64 form stands beside its portable twin (display/processor_forms.h decides); only
+// display/text_output.cpp includes this.
 #pragma once
 
 #include <cstdint>
@@ -33,25 +33,19 @@ constexpr GlyphTable make_glyph_table() {
 
 constexpr GlyphTable glyph_table = make_glyph_table();
 
-// The glyphs of two cells side by side, for the digits of a short whole number: entry 10a + b
-// holds the digits a and b, 100 + a the digit a and a blank, 110 two blanks.
+// Two cells side by side, line by line, for the digits of a short whole number: entry 10a + b
+// holds the digits a and b, 100 + a the digit a and a blank, 110 two blanks. The first cell's
+// byte is the low one, as it lies first in a raster word. Filled before main from the font.
 constexpr int digit_pair_count = 111;
 constexpr int digit_and_blank = 100;
 constexpr int two_blanks = 110;
 
-// The item of a short whole number at the start of a raster word (a blank, up to four digits, a
-// blank) as the words of its pixel lines: `first` holds the cells of an entry in bytes 1 and 2,
-// just after the sign position, `second` in bytes 3 and 4, every other byte zero, so that the
-// words of the item's four digit cells are one entry of each merged. Element k of an entry is
-// lines 2k and 2k + 1, the two words raster_replace_pair_within writes together. Filled before
-// main from the font; a print reads one entry of each, 256 bytes.
-struct DigitPairWords {
-    RasterWordPair first[digit_pair_count][cell_height / 2];
-    RasterWordPair second[digit_pair_count][cell_height / 2];
+struct DigitPairLines {
+    alignas(16) std::uint16_t of[digit_pair_count][cell_height];
 };
 
-inline DigitPairWords make_digit_pair_words() {
-    DigitPairWords table{};
+inline DigitPairLines make_digit_pair_lines() {
+    DigitPairLines table{};
     const auto code_of = [](int entry, int cell) {
         if (entry < digit_and_blank) return '0' + (cell == 0 ? entry / 10 : entry % 10);
         if (entry < two_blanks && cell == 0) return '0' + entry - digit_and_blank;
@@ -59,39 +53,14 @@ inline DigitPairWords make_digit_pair_words() {
     };
     for (int entry = 0; entry < digit_pair_count; ++entry) {
         for (int line = 0; line < cell_height; ++line) {
-            // The first cell's byte is the lower one, as it lies first in a raster word.
-            const RasterWord pair = RasterWord{glyph_table.of[code_of(entry, 0)][line]} |
-                                    RasterWord{glyph_table.of[code_of(entry, 1)][line]} << 8;
-            table.first[entry][line / 2][line % 2] = pair << 8;
-            table.second[entry][line / 2][line % 2] = pair << 24;
+            table.of[entry][line] = std::uint16_t(glyph_table.of[code_of(entry, 0)][line] |
+                                                  glyph_table.of[code_of(entry, 1)][line] << 8);
         }
     }
     return table;
 }
 
-const DigitPairWords digit_pair_words = make_digit_pair_words();
-
-// The bytes of the item of `count` digits at the start of a word: a load instead of shifts
-// through the count register.
-constexpr RasterWord short_item_masks[5] = {0, bytes_mask(0, 3), bytes_mask(0, 4), bytes_mask(0, 5),
-                                            bytes_mask(0, 6)};
-
-// Writes the cells of a short whole number's item at the start of the raster word `word` and of
-// the same word in the next 15 pixel lines: a blank, `count` (1 to 4) digits whose glyph pairs
-// are the entries `first` and `second` of digit_pair_words (the cells beyond `count` are not
-// written), and a blank. Each pair of lines is one merge of the two entries' words into the old
-// ones; raster_replace_pair_within has the processor's form of that.
-[[gnu::always_inline]] inline void store_digit_cells(RasterWord* word, int count, int first,
-                                                     int second) {
-    const RasterWord mask = short_item_masks[count];
-    const RasterWordPair* const a = digit_pair_words.first[first];
-    const RasterWordPair* const b = digit_pair_words.second[second];
-#pragma GCC unroll 8
-    for (int k = 0; k < cell_height / 2; ++k) {
-        RasterWord* const line = word + 2 * k * raster_row_words;
-        raster_replace_pair_within(line, line + raster_row_words, mask, a[k] | b[k]);
-    }
-}
+const DigitPairLines digit_pair_lines = make_digit_pair_lines();
 
 // Writes the glyphs of `count` codes (1 to 8) into the cells from byte `place` (with `place` +
 // `count` at most 8) of the raster word `word` and of the same word in the next 15 pixel lines.
@@ -169,6 +138,39 @@ inline __m128i glyph_column(std::uint8_t code) {
     replace_lines(7, _mm_unpackhi_epi32(q3, h3));
 }
 
+// Writes the cells of a short whole number's item from byte `place` of the raster word `word`
+// and of the same word in the next 15 pixel lines: a blank, `count` (1 to 4) digits whose glyph
+// pairs are the entries `first` and `second` of digit_pair_lines (the cells beyond `count` are
+// not written), and a blank. The pairs are already two cells a line, so one round of
+// interleaving makes four cells a line.
+[[gnu::always_inline]] inline void store_digit_cells(RasterWord* word, int place, int count,
+                                                     int first, int second) {
+    const auto* const a = reinterpret_cast<const __m128i*>(digit_pair_lines.of[first]);
+    const auto* const b = reinterpret_cast<const __m128i*>(digit_pair_lines.of[second]);
+    const __m128i a0 = _mm_load_si128(a), a1 = _mm_load_si128(a + 1);
+    const __m128i b0 = _mm_load_si128(b), b1 = _mm_load_si128(b + 1);
+    // The four digit cells of lines 4q..4q + 3.
+    const __m128i q0 = _mm_unpacklo_epi16(a0, b0), q1 = _mm_unpackhi_epi16(a0, b0);
+    const __m128i q2 = _mm_unpacklo_epi16(a1, b1), q3 = _mm_unpackhi_epi16(a1, b1);
+
+    const __m128i none = _mm_setzero_si128();
+    const RasterWord mask = bytes_mask(place, count + 2);
+    const __m128i shift = _mm_cvtsi32_si128(8 * (place + 1));  // past the sign position
+    const auto replace_lines = [&](int k, __m128i lines) {
+        RasterWord* const first_line = word + 2 * k * raster_row_words;
+        raster_replace_pair_within(first_line, first_line + raster_row_words, mask,
+                                   RasterWordPair(_mm_sll_epi64(lines, shift)));
+    };
+    replace_lines(0, _mm_unpacklo_epi32(q0, none));
+    replace_lines(1, _mm_unpackhi_epi32(q0, none));
+    replace_lines(2, _mm_unpacklo_epi32(q1, none));
+    replace_lines(3, _mm_unpackhi_epi32(q1, none));
+    replace_lines(4, _mm_unpacklo_epi32(q2, none));
+    replace_lines(5, _mm_unpackhi_epi32(q2, none));
+    replace_lines(6, _mm_unpacklo_epi32(q3, none));
+    replace_lines(7, _mm_unpackhi_epi32(q3, none));
+}
+
 #else
 
 inline void store_cells_in_word(RasterWord* word, int place, const std::uint8_t* codes, int count) {
@@ -180,6 +182,17 @@ inline void store_cells_in_word(RasterWord* word, int place, const std::uint8_t*
         RasterWord bits = 0;
         for (int i = 0; i < count; ++i)
             bits |= RasterWord{glyphs[i][line]} << (8 * (place + i));
+        raster_replace_within(word + line * raster_row_words, mask, bits);
+    }
+}
+
+inline void store_digit_cells(RasterWord* word, int place, int count, int first, int second) {
+    const RasterWord mask = bytes_mask(place, count + 2);
+    const std::uint16_t* const a = digit_pair_lines.of[first];
+    const std::uint16_t* const b = digit_pair_lines.of[second];
+    for (int line = 0; line < cell_height; ++line) {
+        const RasterWord bits = (RasterWord{a[line]} | RasterWord{b[line]} << 16)
+                                << (8 * (place + 1));
         raster_replace_within(word + line * raster_row_words, mask, bits);
     }
 }

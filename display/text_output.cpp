@@ -195,10 +195,11 @@ void locate_in_grid(std::int16_t row, std::int16_t column) {
 namespace {
 
 // The cells of the item of the short whole number `whole` (a blank, its `count` digits, a
-// blank) at the start of the word `word` of its top pixel line: the glyph pairs of its digits
-// from the left, the last one a digit and a blank when the count is odd.
-[[gnu::always_inline]] inline void store_short_whole_number(RasterWord* word, unsigned whole,
-                                                            int count) {
+// blank) from byte `place` of the word `word` of its top pixel line, the item lying within that
+// word: the glyph pairs of its digits from the left, the last one a digit and a blank when
+// the count is odd.
+[[gnu::always_inline]] inline void store_short_whole_number(RasterWord* word, int place,
+                                                            unsigned whole, int count) {
     int first = int(whole), second = two_blanks;
     switch (count) {
         case 4:
@@ -214,7 +215,7 @@ namespace {
         default:
             first = digit_and_blank + int(whole);
     }
-    store_digit_cells(word, count, first, second);
+    store_digit_cells(word, place, count, first, second);
 }
 
 // Out of line, so that print_number's short path saves no registers for it.
@@ -277,19 +278,20 @@ void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
         print_number_item(value, kind, end_of_line);
         return;
     }
-    // The countdown: a blank, 1 to 4 digits and a blank. At the start of a raster word, as at
-    // column 1, its cells are drawn from the words of glyph pairs of its digits; the pending
-    // column 81 starts a new line first, as the general path does.
+    // The countdown: a blank, 1 to 4 digits and a blank. Within one raster word, as at column 1,
+    // its cells are drawn from glyph pairs of its digits. The pending column 81 starts a new line
+    // first, as for every other text.
     const std::string_view item = format_short_whole_item(whole);
     TextCursor& cursor = g_display.cursor;
     const unsigned first_byte = unsigned(cursor.column - 1);
-    if (g_display.descriptor == nullptr || first_byte % 8 != 0 || first_byte == text_columns)
-        [[unlikely]] {
+    const int place = int(first_byte % 8);
+    if (g_display.descriptor == nullptr || place + int(item.size()) > 8 ||
+        first_byte == text_columns) [[unlikely]] {
         print_text_as<true>(item, end_of_line);
         return;
     }
     RasterWord* const top_line = raster_row_address((cursor.row - 1) * cell_height);
-    store_short_whole_number(top_line + first_byte / 8, whole, int(item.size()) - 2);
+    store_short_whole_number(top_line + first_byte / 8, place, whole, int(item.size()) - 2);
     cursor.column += int(item.size());
     if (end_of_line == EndOfLine::no) return;
     if (cursor.row < g_display.window.bottom) [[likely]] {

@@ -74,16 +74,6 @@ inline std::int16_t round_to_int(double x) {
     return std::int16_t((x + units_only) - units_only);
 }
 
-// The same for a Single, in Single arithmetic: every Single of the range lies below 2^23 in
-// magnitude, where 1.5 x 2^23 leaves no bits below the units either, so the result is the one
-// through a Double, without the widening first (the benchmark's colour value is a Single).
-inline std::int16_t round_to_int(float x) {
-    if (float_exceptions_raised()) report_float_exceptions_here();
-    if (!(x >= -32768.5f && x < 32767.5f)) raise_overflow_at_caller();
-    constexpr float units_only = 0x1.8p23f;
-    return std::int16_t((x + units_only) - units_only);
-}
-
 enum class Comparison : std::int8_t { less = -1, equal = 0, greater = 1 };
 // Exact comparison; a NaN operand raises error 6. A Single widens to a Double exactly.
 inline Comparison compare_values(double a, double b) {
