@@ -78,7 +78,7 @@ json system_of(const Options& options, const SystemInfo& info, const std::string
         {"cpu_min_mhz", fact_or_null(info.cpu_min_mhz)},
         {"cpu_max_mhz", fact_or_null(info.cpu_max_mhz)},
         {"cpu_governor", fact_or_null(info.cpu_governor)},
-        {"processor_forms", processor_forms_name},
+        {"processor_forms", processor_forms_name()},
         {"compiler", compiler()},
         {"build_type", ZEMBLOR_BUILD_TYPE},
         {"sdl_compiled", info.sdl_compiled},

@@ -119,12 +119,12 @@ void estimate() {
                 static_cast<long long>(counts.steps), static_cast<long long>(counts.visible_points),
                 static_cast<long long>(counts.visible_words));
     // A step's decision and the addition after it are two dependent operations, one cycle each;
-    // the trace runs in two chains, or eight where the processor has the lanes for them.
+    // the trace runs in two chains, or eight or sixteen where the processor has the lanes.
     const double chained = 2.0 * double(counts.steps) / rate;
     std::printf(
         "the trace's dependency, two cycles a step: %.4f s in one chain, %.4f s in two, "
-        "%.4f s in eight\n",
-        chained, chained / 2, chained / 8);
+        "%.4f s in eight, %.4f s in sixteen\n",
+        chained, chained / 2, chained / 8, chained / 16);
     std::printf("one store a point: %.4f s at one a cycle, %.4f s at two\n",
                 double(counts.visible_points) / rate, double(counts.visible_points) / rate / 2);
     // Each word is one read-modify-write: a load and a store.

@@ -1,5 +1,5 @@
-// Circle outlines: the trace of display/circle_trace.h around the graphics point, plotted into
-// the raster and clipped to the viewport.
+// Circle outlines: the trace of display/circle_trace_forms.h around the graphics point, plotted
+// into the raster and clipped to the viewport.
 //
 // Along an octant both offsets are monotone in the step number, so each octant meets the clip
 // rectangle in one interval of steps, whose points are written with no test. In the near-vertical
@@ -9,15 +9,19 @@
 // octants of a kind share steps, one loop writes all four.
 //
 // The bound (bench/load_alone estimate): a run's 2,000,000 circles write 786 million raster words
-// for 954 million points in 358 million steps. Each word is a read-modify-write; at one store a
-// cycle they take 0.27 s at 2.9 GHz, the trace's dependency 0.03 s in eight chains (0.12 s in
-// two): the load is bound by its stores, and takes about 2.5 times that (0.69 s), as every word
-// also costs its reads of the trace and the tables, its address and its share of the loop.
+// for 954 million points in 358 million steps. Each word is a read-modify-write; 640 million of
+// them lie in rows of their own, as the near-vertical octants' do, and such writes go at about
+// one a cycle on a Zen 5 (0.7 to 1 cycle each in a loop of them alone), not at its two stores a
+// cycle. At one a cycle the words take 0.27 s at 2.9 GHz, the trace's dependency 0.016 s in
+// sixteen chains (0.12 s in two). The load takes about 1.8 times that (0.49 s): the loop of the
+// four near-vertical octants writes about a word a cycle, at the limit; the rest goes to the
+// trace's instructions (about 15% of the time), the runs' masks and addresses (about 20%) and
+// the clip's intervals of each clipped circle.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "display/circle_trace.h"
+#include "display/circle_trace_forms.h"
 #include "display/display_internal.h"
 #include "runtime/program.h"
 
@@ -147,6 +151,7 @@ void plot_column_octants(const CircleTrace& trace, const Circle c, Interval step
     const RasterWord* const left_offsets = left_masks + screen_width;
     char* up = raster_bytes_at(c.cy - steps.first);
     char* down = raster_bytes_at(c.cy + steps.first);
+#pragma GCC unroll 2
     for (std::int64_t k = steps.first; k <= steps.last; ++k) {
         const std::int64_t y = trace.y_of_step[k];
         // GCC would otherwise form the rows from further running values, spilled.

@@ -1,5 +1,6 @@
 // The midpoint trace of one circle: the recurrence, its chains and why they are exact. It yields
-// the y of every step and knows nothing of the raster; display/circle.cpp plots what it yields.
+// the y of every step and knows nothing of the raster; display/circle_trace_forms.h runs it in
+// the chains this processor allows and display/circle.cpp plots what it yields.
 //
 // The trace of radius r starts at x = 0, y = r, d = 1 - r and takes one step for every x until x
 // reaches y. A step keeps y when d < 0, where d gains 2x + 3, and lowers it when d >= 0 (ties
@@ -12,10 +13,6 @@
 #include <cstdint>
 
 #include "display/processor_forms.h"
-
-#if ZEMBLOR_X86_64_FORMS
-#include <emmintrin.h>
-#endif
 
 inline constexpr int largest_circle_radius = 32767;
 
@@ -186,156 +183,6 @@ inline std::int64_t trace_in_two_chains(std::int64_t r, std::int16_t* y_of_step)
         take_step(chain);
     }
 }
-
-// ---- Eight chains in SSE2 registers ----
-//
-// Two chains leave the trace bound by the number of instructions a step, not by the chains'
-// dependency. On x86-64 a trace from r = 128 on runs in eight chains in the 32-bit lanes of two
-// SSE2 registers: lane k takes steps k n to (k + 1) n - 1, n about 0.7 r / 8, from its exact
-// state (chain_at). All of those steps lie below 0.7 r, so none is the last (see the two chains
-// above); the last lane ends at the exact state before step 8 n, and one chain takes the rest.
-// Every value fits 32 bits: y (y + 1) >= r^2 - x^2 and x^2 + y (y - 1) < r^2 put d, which is
-// x^2 + y (y - 1) - r^2 at x + 1, within [-2y, 2x + 1), and the gains within 2r + 5. The lanes'
-// y are noted eight steps at a time, each block of 8 x 8 turned from steps into lanes; n is at
-// least 11, so that the first block is whole. The portable form, on every other processor and
-// with ZEMBLOR_PORTABLE_FORMS, is the two chains.
-#if ZEMBLOR_X86_64_FORMS
-inline constexpr std::int64_t eight_chains_from = 128;
-
-// Eight chains, as four lanes in each of two registers.
-struct TraceLanes {
-    __m128i y[2], d[2], diagonal_gain[2], straight_gain[2];
-};
-
-// The chains before steps k n, k = 0..7.
-inline TraceLanes lanes_at(std::int64_t r, std::int64_t n) {
-    alignas(16) std::int32_t values[4][8];
-    for (int k = 0; k < 8; ++k) {
-        const TraceChain c = k == 0 ? chain_start(r) : chain_at(r, k * n);
-        values[0][k] = std::int32_t(c.y);
-        values[1][k] = std::int32_t(c.d);
-        values[2][k] = std::int32_t(c.diagonal_gain);
-        values[3][k] = std::int32_t(c.straight_gain);
-    }
-    const auto load = [&](int what, int half) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(&values[what][4 * half]));
-    };
-    return {{load(0, 0), load(0, 1)},
-            {load(1, 0), load(1, 1)},
-            {load(2, 0), load(2, 1)},
-            {load(3, 0), load(3, 1)}};
-}
-
-// take_step in every lane: `down` is all ones where d >= 0, where y falls.
-inline void take_lane_steps(TraceLanes& l) {
-    const __m128i two = _mm_set1_epi32(2), minus_one = _mm_set1_epi32(-1);
-    for (int h = 0; h < 2; ++h) {
-        const __m128i down = _mm_cmpgt_epi32(l.d[h], minus_one);
-        const __m128i gain = _mm_or_si128(_mm_and_si128(down, l.diagonal_gain[h]),
-                                          _mm_andnot_si128(down, l.straight_gain[h]));
-        l.d[h] = _mm_add_epi32(l.d[h], gain);
-        l.y[h] = _mm_add_epi32(l.y[h], down);
-        l.diagonal_gain[h] =
-            _mm_add_epi32(l.diagonal_gain[h], _mm_add_epi32(two, _mm_and_si128(down, two)));
-        l.straight_gain[h] = _mm_add_epi32(l.straight_gain[h], two);
-    }
-}
-
-// The last lane's chain, the exact state before step 8 n.
-inline TraceChain last_lane(const TraceLanes& l) {
-    const auto last = [](__m128i v) {
-        return std::int64_t{_mm_cvtsi128_si32(_mm_srli_si128(v, 12))};
-    };
-    return {last(l.y[1]), last(l.d[1]), last(l.straight_gain[1]), last(l.diagonal_gain[1])};
-}
-
-// Notes the y of eight steps of each lane: `lines` holds step i's y of every lane in line i.
-inline void note_lane_block(std::int16_t* lane_0, std::int64_t n, const __m128i lines[8]) {
-    __m128i a[8], b[8];
-    for (int i = 0; i < 4; ++i) {
-        a[2 * i] = _mm_unpacklo_epi16(lines[2 * i], lines[2 * i + 1]);
-        a[2 * i + 1] = _mm_unpackhi_epi16(lines[2 * i], lines[2 * i + 1]);
-    }
-    for (int i = 0; i < 2; ++i) {
-        for (int j = 0; j < 2; ++j) {
-            b[4 * i + 2 * j] = _mm_unpacklo_epi32(a[4 * i + j], a[4 * i + j + 2]);
-            b[4 * i + 2 * j + 1] = _mm_unpackhi_epi32(a[4 * i + j], a[4 * i + j + 2]);
-        }
-    }
-    // b[0..3] hold lanes 0-1, 2-3, 4-5, 6-7 of steps 0..3, b[4..7] of steps 4..7.
-    for (int k = 0; k < 4; ++k) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lane_0 + 2 * k * n),
-                         _mm_unpacklo_epi64(b[k], b[k + 4]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lane_0 + (2 * k + 1) * n),
-                         _mm_unpackhi_epi64(b[k], b[k + 4]));
-    }
-}
-
-// The trace of radius r (0..32767), every step of it, its y noted into `trace`.
-[[gnu::noinline]] inline void trace_circle(std::int64_t r, CircleTrace& trace) {
-    if (r < eight_chains_from) {
-        trace.steps = trace_in_two_chains<true>(r, trace.y_of_step);
-        return;
-    }
-    const std::int64_t n = (r * 179) >> 11;  // floor(r x 0.6992 / 8)
-    TraceLanes lanes = lanes_at(r, n);
-    // The y of the lanes' next `count` steps, one line a step, the lines after them unused.
-    const auto take_lines = [&lanes](__m128i lines[8], int count) {
-        for (int i = 0; i < 8; ++i) {
-            lines[i] = _mm_packs_epi32(lanes.y[0], lanes.y[1]);
-            if (i < count) take_lane_steps(lanes);
-        }
-    };
-    // The lanes' last steps, fewer than eight, are noted as a block of eight all the same, whose
-    // entries past each lane's end reach the first of the next lane (or the steps after the
-    // lanes, which the last chain notes afterwards): the first block is noted last, over them.
-    __m128i first_lines[8], lines[8];
-    take_lines(first_lines, 8);
-    const std::int64_t rest = n % 8;
-    for (std::int64_t block = 8; block < n - rest; block += 8) {
-        take_lines(lines, 8);
-        note_lane_block(trace.y_of_step + block, n, lines);
-    }
-    if (rest > 0) {
-        take_lines(lines, int(rest));
-        note_lane_block(trace.y_of_step + n - rest, n, lines);
-    }
-    note_lane_block(trace.y_of_step, n, first_lines);
-    TraceChain chain = last_lane(lanes);
-    std::int16_t* step = trace.y_of_step + 8 * n;
-    for (;;) {
-        *step = std::int16_t(chain.y);
-        if (chain.diagonal_gain >= 5) break;
-        take_step(chain);
-        ++step;
-    }
-    trace.steps = step - trace.y_of_step + 1;
-}
-
-// The trace of a circle none of whose points will be written, every step of it: its number of
-// steps, for the caller to hand on.
-[[gnu::noinline]] inline std::int64_t trace_circle_unseen(std::int64_t r) {
-    if (r < eight_chains_from) return trace_in_two_chains<false>(r, nullptr);
-    const std::int64_t n = (r * 179) >> 11;  // floor(r x 0.6992 / 8)
-    TraceLanes lanes = lanes_at(r, n);
-    for (std::int64_t k = 0; k < n; ++k)
-        take_lane_steps(lanes);
-    // Nothing reads the ends of the first seven lanes.
-    keep_computed(_mm_cvtsi128_si64(lanes.d[0]));
-    TraceChain chain = last_lane(lanes);
-    while (chain.diagonal_gain < 5)
-        take_step(chain);
-    return (chain.straight_gain - 1) / 2;
-}
-#else
-[[gnu::noinline]] inline void trace_circle(std::int64_t r, CircleTrace& trace) {
-    trace.steps = trace_in_two_chains<true>(r, trace.y_of_step);
-}
-
-[[gnu::noinline]] inline std::int64_t trace_circle_unseen(std::int64_t r) {
-    return trace_in_two_chains<false>(r, nullptr);
-}
-#endif
 
 // The steps whose y lies in [low, high]. y falls with the step, so they are found by bisection,
 // unless a bound lies beyond the first or the last y, as the bounds from a clip rectangle that

@@ -6,6 +6,9 @@
 // other processor and in builds with ZEMBLOR_PORTABLE_FORMS, which build the plain C++ forms on
 // x86-64 too so that they are tested there.
 //
+// With the x86-64 forms, the trace has a wider form for processors with AVX2, taken or not on
+// processor_has_avx2, found once at program start: a branch on it, no call through a pointer.
+//
 // ZEMBLOR_RASTER_X86_64_FORMS: the raster's own accesses take the x86-64 forms only where the
 // sanitizers are off too, as ThreadSanitizer and AddressSanitizer see only atomic accesses.
 #pragma once
@@ -22,5 +25,10 @@
 #define ZEMBLOR_RASTER_X86_64_FORMS 0
 #endif
 
-// The name of the forms, as a record of the build states it.
-inline constexpr const char* processor_forms_name = ZEMBLOR_X86_64_FORMS ? "x86-64" : "portable";
+#if ZEMBLOR_X86_64_FORMS
+extern const bool processor_has_avx2;
+#endif
+
+// The name of the forms this process uses, as a record of the run states it: "x86-64+avx2",
+// "x86-64" or "portable".
+const char* processor_forms_name();

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/circle_trace.h"
+#include "display/circle_trace_forms.h"
 #include "display/display_internal.h"
 #include "display/raster.h"
 #include "test_support.h"
@@ -325,22 +325,55 @@ TEST_F(Fresh, CircleRasterMatchesPlainTraceElsewhere) {
         compare_scene(s);
 }
 
-// The traces of large circles run as two chains side by side, the second started from its exact
-// state: together they take exactly the single recurrence's steps, for every radius.
-TEST_F(Fresh, CircleTracesTakeTheSingleRecurrencesSteps) {
+// The traces of large circles run in chains side by side, each started from its exact state:
+// every form of the trace takes exactly the single recurrence's steps, for every radius it is
+// used for. The AVX2 form is tested where the processor has it, the others always.
+struct TraceForm {
+    const char* name;
+    std::int64_t from;  // the smallest radius it is used for
+    void (*trace)(std::int64_t, CircleTrace&);
+    std::int64_t (*trace_unseen)(std::int64_t);
+};
+
+void check_trace_form(const TraceForm& form) {
+    SCOPED_TRACE(form.name);
     const auto traced = std::make_unique<CircleTrace>();
     int failures = 0;
-    for (int r = 0; r <= largest_circle_radius; ++r) {
-        trace_circle(r, *traced);
+    for (std::int64_t r = form.from; r <= largest_circle_radius; ++r) {
+        form.trace(r, *traced);
         const std::int64_t steps = traced->steps;
         bool same = true;
         const int plain_steps = each_plain_step(
-            r, [&](int x, int y) { same = same && x < steps && traced->y_of_step[x] == y; });
-        same = same && steps == plain_steps && trace_circle_unseen(r) == plain_steps;
+            int(r), [&](int x, int y) { same = same && x < steps && traced->y_of_step[x] == y; });
+        same = same && steps == plain_steps && form.trace_unseen(r) == plain_steps;
         if (!same && ++failures <= 10) ADD_FAILURE() << "radius " << r;
     }
     EXPECT_EQ(failures, 0);
 }
+
+TEST_F(Fresh, CircleTracesTakeTheSingleRecurrencesSteps) {
+    const TraceForm forms[] = {
+        {"as drawn", 0, trace_circle, trace_circle_unseen},
+        {"two chains", 0,
+         [](std::int64_t r, CircleTrace& t) {
+             t.steps = trace_in_two_chains<true>(r, t.y_of_step);
+         },
+         [](std::int64_t r) { return trace_in_two_chains<false>(r, nullptr); }},
+#if ZEMBLOR_X86_64_FORMS
+        {"SSE2 lanes", eight_chains_from, trace_in_sse2_lanes, trace_unseen_in_sse2_lanes},
+#endif
+    };
+    for (const TraceForm& form : forms)
+        check_trace_form(form);
+}
+
+#if ZEMBLOR_X86_64_FORMS
+TEST_F(Fresh, CircleTracesInAvx2LanesTakeTheSingleRecurrencesSteps) {
+    if (!processor_has_avx2) GTEST_SKIP() << "this processor has no AVX2";
+    check_trace_form(
+        {"AVX2 lanes", avx2_lanes_from, trace_in_avx2_lanes, trace_unseen_in_avx2_lanes});
+}
+#endif
 
 TEST_F(Fresh, CircleRadiusJustBelowTheLimitIsDrawnAs32767) {
     set_screen_mode(11);  // cleared, no viewport

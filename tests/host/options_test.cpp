@@ -413,7 +413,8 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
 #elif defined(__aarch64__)
     EXPECT_EQ(system["architecture"], "arm64");
 #endif
-    EXPECT_TRUE(system["processor_forms"] == "x86-64" || system["processor_forms"] == "portable");
+    EXPECT_TRUE(system["processor_forms"] == "x86-64+avx2" ||
+                system["processor_forms"] == "x86-64" || system["processor_forms"] == "portable");
     // The one processor it was started on.
     EXPECT_EQ(system["usable_cpu_list"], std::vector<int>{processors[0]});
     EXPECT_EQ(system["memory_bytes"],
