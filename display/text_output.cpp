@@ -273,18 +273,20 @@ namespace {
 
 void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
     // Everything but the countdown's path goes out of line, so that the path calls nothing.
-    if (!g_display.set_up || !is_short_whole_number(value)) [[unlikely]] {
+    const unsigned whole = short_whole_number(value);
+    if (!g_display.set_up || whole == short_whole_none) [[unlikely]] {
         print_number_item(value, kind, end_of_line);
         return;
     }
     // The countdown: a blank, 1 to 4 digits and a blank. Within one raster word, as at column 1,
-    // its cells are drawn from glyph pairs of its digits.
-    const unsigned whole = unsigned(value);
+    // its cells are drawn from glyph pairs of its digits. The pending column 81 starts a new line
+    // first, as for every other text.
     const std::string_view item = format_short_whole_item(whole);
     TextCursor& cursor = g_display.cursor;
     const unsigned first_byte = unsigned(cursor.column - 1);
     const int place = int(first_byte % 8);
-    if (g_display.descriptor == nullptr || place + int(item.size()) > 8) [[unlikely]] {
+    if (g_display.descriptor == nullptr || place + int(item.size()) > 8 ||
+        first_byte == text_columns) [[unlikely]] {
         print_text_as<true>(item, end_of_line);
         return;
     }

@@ -218,7 +218,8 @@ std::string_view format_number_item(double value, NumberKind kind) {
     // the sign position, their digits, and the blank. Written without the general path, which
     // writes the same (the tests compare the two over every whole number to 10^5 and the edges).
     // Negative zero passes the test and prints as zero, with a blank for its sign, as there.
-    if (is_short_whole_number(value)) return format_short_whole_item(unsigned(value));
+    const unsigned whole = short_whole_number(value);
+    if (whole != short_whole_none) return format_short_whole_item(whole);
     const std::string_view text = format_number(value, kind);
     g_number_text.text[text.size()] = ' ';
     return {g_number_text.text, text.size() + 1};

@@ -2,7 +2,9 @@
 // significant digits, fixed or exponent layout.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -37,11 +39,30 @@ inline constexpr DecimalDigitPairs decimal_digit_pairs = [] {
     return table;
 }();
 
-// Whether `value` is a whole number from 0 to 9999 (negative zero too), as the countdown of the
-// benchmark is. Its item is the same in both kinds: a blank for the sign, its digits with no
-// leading zero, and a blank.
-inline bool is_short_whole_number(double value) {
-    return value >= 0 && value < 10000 && double(unsigned(value)) == value;
+// The whole number from 0 to 9999 that `value` is (negative zero too), as the countdown of the
+// benchmark is, or short_whole_none. Its item is the same in both kinds: a blank for the sign,
+// its digits with no leading zero, and a blank.
+//
+// No value raises a floating-point flag here but the inexact one, which is never reported. The
+// bits of a non-negative Double order as its values, so one comparison of the bits leaves only
+// the values from 0 to below 10000 (a NaN, an infinity, a negative value and negative zero go
+// to the rare path): a comparison of the values would raise the invalid operation for a NaN.
+// Adding 2^52 to such a value leaves its whole part, rounded, in the low bits of the sum, and
+// taking 2^52 away again gives the value back exactly when it is whole. Two additions and no
+// conversion, whose results would come later.
+inline constexpr unsigned short_whole_none = 10000;
+
+inline unsigned short_whole_number(double value) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    if (bits >= std::bit_cast<std::uint64_t>(10000.0)) [[unlikely]] {
+        constexpr std::uint64_t negative_zero = std::uint64_t{1} << 63;
+        return bits == negative_zero ? 0 : short_whole_none;
+    }
+    constexpr double two_to_52 = 0x1p52;
+    const double sum = value + two_to_52;
+    if (sum - two_to_52 != value) return short_whole_none;
+    // The exponent of the sum is that of 2^52, above the low 32 bits.
+    return std::uint32_t(std::bit_cast<std::uint64_t>(sum));
 }
 
 // The number of digits of `whole`, 0 to 9999.

@@ -7,6 +7,7 @@
 // call site (just after the call of the error path, in the caller's code).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "runtime/arithmetic_faults.h"
@@ -67,11 +68,18 @@ inline std::int16_t round_to_int(double x) {
     // Exactly the values that round into -32768..32767, ties to even: -32768.5 gives -32768,
     // 32767.5 gives 32768. Outside (NaN too) is an overflow.
     if (!(x >= -32768.5 && x < 32767.5)) raise_overflow_at_caller();
-    // Adding 1.5 x 2^52 leaves no bits below the units, so the sum is x rounded to a whole
-    // number by the environment's rounding, to nearest with ties to even; taking the constant
-    // away again is exact.
-    constexpr double units_only = 0x1.8p52;
-    return std::int16_t((x + units_only) - units_only);
+    // The conversion by the environment's rounding, to nearest with ties to even: one
+    // instruction where the processor has it (and no call, as errno is not set).
+    return std::int16_t(std::lrint(x));
+}
+
+// The same for a Single, converted as it is: every Single of the range converts exactly, so the
+// result is the one through a Double, without the widening first (the benchmark's colour value
+// is a Single, and the widening would lengthen the path to the circle's colour).
+inline std::int16_t round_to_int(float x) {
+    if (float_exceptions_raised()) report_float_exceptions_here();
+    if (!(x >= -32768.5f && x < 32767.5f)) raise_overflow_at_caller();
+    return std::int16_t(std::lrint(x));
 }
 
 enum class Comparison : std::int8_t { less = -1, equal = 0, greater = 1 };

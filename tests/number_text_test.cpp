@@ -298,10 +298,13 @@ TEST_F(Fresh, NumberTextOfValuesThatAreNotFinite) {
         {0xFFF4000000000000u, "-1.#SNAN"},
         {0xFFF8000000000000u, "-1.#IND"},  // the indefinite: sign and top fraction bit only
     };
-    // Integer work on the bits only: not even a signalling NaN raises a floating-point flag.
+    // Integer work on the bits only: not even a signalling NaN raises a floating-point flag, nor
+    // does the item's test for a short whole number.
     std::feclearexcept(FE_ALL_EXCEPT);
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         format_number(from_bits(c.bits), double_kind);
+        format_number_item(from_bits(c.bits), double_kind);
+    }
     EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO), 0);
     for (const Case& c : cases) {
         EXPECT_EQ(text_of(from_bits(c.bits), double_kind), c.text) << std::hex << c.bits;
@@ -380,6 +383,14 @@ TEST_F(Fresh, NumberTextPrintedWithOneBlankThroughTheTextOutput) {
     EXPECT_EQ(row_text(display_raster(), 12), "");
     EXPECT_EQ(row_text(display_raster(), 13), " 1.234568E+07");
     EXPECT_EQ(text_cursor().column, 15);
+    // A short whole number at the pending column 81 (a word boundary of the cells): the next
+    // line first, as for every other text.
+    locate(14, 80);
+    print_text("x", EndOfLine::no);
+    print_number(7, single_kind, EndOfLine::no);
+    EXPECT_EQ(row_text(display_raster(), 14).substr(79), "x");
+    EXPECT_EQ(row_text(display_raster(), 15), " 7");
+    EXPECT_EQ(text_cursor().column, 4);
 
     locate(20, 1);
     print_number(-86370, double_kind, EndOfLine::no);

@@ -142,8 +142,13 @@ TEST_F(Fresh, RoundToIntTiesToEven) {
         {9.75, 10},
         {-0.0, 0},
     };
-    for (const Case& c : cases)
+    // A Single rounds as it is: the cases a Single holds exactly round the same.
+    for (const Case& c : cases) {
         EXPECT_EQ(round_to_int(c.x), c.rounded) << c.x;
+        if (double(float(c.x)) == c.x) {
+            EXPECT_EQ(round_to_int(float(c.x)), c.rounded) << c.x;
+        }
+    }
 }
 
 TEST_F(Fresh, RoundToIntOutOfRangeOrNotANumberIsOverflow) {
@@ -152,6 +157,8 @@ TEST_F(Fresh, RoundToIntOutOfRangeOrNotANumberIsOverflow) {
         SCOPED_TRACE(x);
         reset_everything();
         EXPECT_TRUE(raises(error_overflow, [x] { round_to_int(x); }));
+        if (x == 1e300) continue;  // no Single holds it
+        EXPECT_TRUE(raises(error_overflow, [x] { round_to_int(float(x)); }));
     }
 }
 
