@@ -189,7 +189,7 @@ void locate_in_grid(std::int16_t row, std::int16_t column) {
     if (row > g_display.window.bottom && row != text_rows) {
         RAISE_AT_CALLER(error_illegal_function_call);
     }
-    g_display.cursor = {row, column};
+    move_text_cursor({row, column});
 }
 
 namespace {
@@ -305,7 +305,7 @@ void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
     RasterWord* const top_line = raster_row_address((cursor.row - 1) * cell_height);
     store_short_whole_number(top_line + first_byte / 8, int(first_byte % 8), whole, digits);
     if (end_of_line == EndOfLine::yes && cursor.row < g_display.window.bottom) [[likely]] {
-        g_display.cursor = {cursor.row + 1, 1};
+        move_text_cursor({cursor.row + 1, 1});
         return;
     }
     g_display.cursor.column = cursor.column + digits + 2;
