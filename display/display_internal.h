@@ -43,7 +43,7 @@ struct Display {
     bool set_up = false;                         // the one-time set-up has happened in this run
     TextWindow window{1, text_rows - 1};
     alignas(8) TextCursor cursor{1, 1};  // one 8-byte store moves it
-    int drawing_colour = 0;  // pixel value last drawn with, 0 or 1
+    int drawing_colour = 0;              // pixel value last drawn with, 0 or 1
 };
 
 struct Viewport {
@@ -83,6 +83,14 @@ inline void move_text_cursor(TextCursor to) {
     static_assert(sizeof(TextCursor) == sizeof(std::uint64_t));
     const auto both = std::bit_cast<std::uint64_t>(to);
     std::memcpy(&g_display.cursor, &both, sizeof both);
+}
+
+// The text cursor with one 8-byte load, the width it is stored with: a load of each field from
+// the one store would depend on the processor forwarding part of a store.
+inline TextCursor text_cursor_now() {
+    std::uint64_t both;
+    std::memcpy(&both, &g_display.cursor, sizeof both);
+    return std::bit_cast<TextCursor>(both);
 }
 
 // take_graphics_point for a graphics operation: its errors are placed at `caller`, the return

@@ -294,7 +294,7 @@ void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
     // to be set up when a graphics mode is on: the switch into one completes the set-up first.
     unsigned whole;
     const bool short_whole = positive_short_whole_number(value, whole);
-    const TextCursor cursor = g_display.cursor;
+    const TextCursor cursor = text_cursor_now();
     const int digits = short_whole_digits(whole);
     if (!short_whole || g_display.descriptor == nullptr ||
         digits + 2 > cells_in_word.from[cursor.column]) [[unlikely]] {
