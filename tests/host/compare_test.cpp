@@ -44,24 +44,6 @@ Ended compare(std::vector<std::string> arguments) {
     return run(arguments);
 }
 
-// A folder of its own for each test, removed at the end.
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string name = (fs::temp_directory_path() / "zemblor-compare-XXXXXX").string();
-        path = mkdtemp(name.data()) ? fs::path(name) : fs::path();
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string file(const char* name, const std::string& text = "") const {
-        const std::string at = (path / name).string();
-        if (!text.empty()) std::ofstream(at, std::ios::binary) << text;
-        return at;
-    }
-};
-
 TEST(Compare, PrintsTheTableAndRunsNothing) {
     // No display is set: nothing opens, and the text is the test records' expected table.
     const Ended text =
@@ -92,7 +74,7 @@ TEST(Compare, PrintsTheTableAndRunsNothing) {
 }
 
 TEST(Compare, BadRecordsAndCommandLinesGetOneLineAndStatus2) {
-    const Scratch scratch;
+    const ScratchFolder scratch;
     const std::string newer =
         scratch.file("newer.json", "{\"program\": \"morvel7\", \"format\": 3, \"runs\": []}");
     const std::string missing = scratch.file("missing.json");
@@ -142,7 +124,7 @@ std::optional<std::string> chromium_path() {
 
 // The page as Chromium shows it in a window `width` px wide (and tall enough for all of it).
 std::optional<Image> shown_page(const std::string& chromium, const std::string& page, int width,
-                                const Scratch& scratch) {
+                                const ScratchFolder& scratch) {
     const std::string shot = scratch.file(("page-" + std::to_string(width) + ".png").c_str());
     const std::string profile = scratch.file(("profile-" + std::to_string(width)).c_str());
     std::vector<std::string> argv{chromium,
@@ -269,7 +251,7 @@ void check_nothing_cut_off(const Image& image) {
 TEST(ReportPage, ReadsInABrowserWideAndNarrow) {
     const std::optional<std::string> chromium = chromium_path();
     if (!chromium) GTEST_SKIP() << "chromium is not installed: the page is not looked at";
-    const Scratch scratch;
+    const ScratchFolder scratch;
     const std::string page = scratch.file("page.html");
     const std::vector<std::string> files{record("old-box.json"), record("lab-box.json"),
                                          record("phone.json")};

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -733,6 +734,29 @@ void blank_row_4(std::vector<std::uint8_t>& raster) {
          ++i) {
         raster[i] = 0;
     }
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "zemblor-test-XXXXXX").string();
+    if (mkdtemp(name.data()) != nullptr) path = name;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+std::string ScratchFolder::file(const std::string& name, const std::string& text) const {
+    const std::string at = (path / name).string();
+    if (!text.empty()) std::ofstream(at, std::ios::binary) << text;
+    return at;
+}
+
+std::set<std::string> ScratchFolder::names() const {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        found.insert(entry.path().filename().string());
+    return found;
 }
 
 std::string program_path() {

@@ -6,7 +6,9 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -205,6 +207,20 @@ std::vector<std::uint8_t> test_host_final_raster();
 void blank_row_4(std::vector<std::uint8_t>& raster);
 
 // ---- Paths ----
+
+// A folder of the test's own under the temporary folder, removed with all it holds at the end of
+// its scope; `path` is empty if it could not be made.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    // The path of `name` in the folder, a file holding `text` first unless that is empty.
+    std::string file(const std::string& name, const std::string& text = "") const;
+    // The names of what the folder holds.
+    std::set<std::string> names() const;
+};
 
 std::string program_path();  // morvel7
 std::string probe_path();    // host_probe

@@ -65,20 +65,6 @@ std::optional<double> result_of(const std::string& output) {
     return result_seconds(output.substr(0, output.size() - 1));
 }
 
-// A directory of the test's own for the files the program writes.
-struct ScratchDirectory {
-    std::string path;
-    ScratchDirectory() {
-        char name[] = "/tmp/morvel7-test-XXXXXX";
-        if (mkdtemp(name) != nullptr) path = name;
-    }
-    ~ScratchDirectory() {
-        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-};
-
 }  // namespace
 
 TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
@@ -203,9 +189,9 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
 }
 
 TEST(Headless, WithoutADisplayPrintsTheResultAndSavesTheTestHostsScreen) {
-    ScratchDirectory scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
-    const std::string file = scratch.path + "/screen.png";
+    const std::string file = scratch.file("screen.png");
     Child child = start({"--headless", "--no-wait", "--print-result", "--save-screen", file});
     // The test host's run meanwhile.
     std::vector<std::uint8_t> expected = test_host_final_raster();
@@ -469,10 +455,10 @@ TEST(Summary, FiguresOfResultsInAnyOrder) {
 }
 
 TEST(Headless, EveryFailedWriteIsReportedAndTheEarlierScreenStaysAsItWas) {
-    ScratchDirectory scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
-    const std::string file = scratch.path + "/screen.png";
-    const std::string link = scratch.path + "/link.png";  // a hard link to the earlier screen
+    const std::string file = scratch.file("screen.png");
+    const std::string link = scratch.file("link.png");  // a hard link to the earlier screen
     const std::string earlier = "an earlier screen";
     enum class Left { earlier, new_screen };
     const struct {
@@ -565,25 +551,25 @@ TEST(Headless, EveryFailedWriteIsReportedAndTheEarlierScreenStaysAsItWas) {
             EXPECT_TRUE(png_raster(file).has_value()) << "no 640x480 1-bit greyscale PNG";
         }
         // Nothing half-written is left beside it.
-        const auto listing = run_tool({}, {"/bin/ls", "-A", scratch.path});
+        const auto listing = run_tool({}, {"/bin/ls", "-A", scratch.path.string()});
         EXPECT_EQ(listing.value_or("?"), "link.png\nscreen.png\n");
     }
 }
 
 TEST(Headless, NamesThatAreNotUtf8StayReadableInTheRecord) {
     // Legal file names on Linux; each byte that is not UTF-8 stands as U+FFFD in the record.
-    ScratchDirectory scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
-    const std::string screen = scratch.path + "/caf\xe9.png";
-    const std::string record = scratch.path + "/r\xff\xfe.json";
+    const std::string screen = scratch.file("caf\xe9.png");
+    const std::string record = scratch.file("r\xff\xfe.json");
     const Ended ended = run({"--headless", "--save-screen=" + screen, "--export-json=" + record});
     ASSERT_EQ(ended.status, 0) << ended.errors;
     EXPECT_TRUE(png_raster(screen).has_value()) << "not saved under the name given";
     const auto document = nlohmann::json::parse(file_text(record), nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << "no valid JSON under the name given";
-    EXPECT_EQ(document["options"]["save_screen"], scratch.path + "/caf\uFFFD.png");
-    EXPECT_EQ(document["options"]["export_json"], scratch.path + "/r\uFFFD\uFFFD.json");
-    EXPECT_EQ(document["arguments"][1], "--save-screen=" + scratch.path + "/caf\uFFFD.png");
+    EXPECT_EQ(document["options"]["save_screen"], scratch.file("caf\uFFFD.png"));
+    EXPECT_EQ(document["options"]["export_json"], scratch.file("r\uFFFD\uFFFD.json"));
+    EXPECT_EQ(document["arguments"][1], "--save-screen=" + scratch.file("caf\uFFFD.png"));
 }
 
 // Whoever runs the tests: a user other than root, to whom a file's mode means what it says.
@@ -593,7 +579,7 @@ std::vector<std::string> as_a_user() {
 }
 
 TEST(Headless, AFileIsReplacedAsItStoodOrNotAtAll) {
-    ScratchDirectory scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
     const std::vector<std::string> user = as_a_user();
     if (!user.empty()) {
@@ -620,10 +606,9 @@ TEST(Headless, AFileIsReplacedAsItStoodOrNotAtAll) {
     const std::string earlier = "an earlier screen";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::system(("rm -rf '" + scratch.path + "'/*").c_str());
-        const std::string file =
-            scratch.path + "/" + (c.saved_as == Name::longest ? longest : "s.png");
-        const std::string link = scratch.path + "/link.png";
+        std::system(("rm -rf '" + scratch.path.string() + "'/*").c_str());
+        const std::string file = scratch.file(c.saved_as == Name::longest ? longest : "s.png");
+        const std::string link = scratch.file("link.png");
         if (c.mode != 0) {
             std::ofstream(file) << earlier;
             ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
@@ -658,10 +643,10 @@ TEST(Headless, AFileIsReplacedAsItStoodOrNotAtAll) {
             EXPECT_TRUE(S_ISLNK(found.st_mode)) << "the link replaced by a file";
         }
         // Nothing half-written is left beside it.
-        const auto listing = run_tool({}, {"/bin/ls", "-A", scratch.path});
+        const auto listing = run_tool({}, {"/bin/ls", "-A", scratch.path.string()});
         const std::string names = c.saved_as == Name::link
                                       ? "link.png\ns.png\n"
-                                      : file.substr(scratch.path.size() + 1) + "\n";
+                                      : file.substr(scratch.path.string().size() + 1) + "\n";
         EXPECT_EQ(listing.value_or("?"), names);
     }
 }
@@ -675,9 +660,9 @@ TEST(Headless, ASignalDuringTheSaveLeavesNoTemporaryFile) {
     if (!run_tool({}, {strace, "-o", "/dev/null", "/bin/true"})) {
         GTEST_SKIP() << "strace may not trace here";
     }
-    ScratchDirectory scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
-    const std::string file = scratch.path + "/s.png";
+    const std::string file = scratch.file("s.png");
     const std::string earlier = "an earlier screen";
     // A request to end, Ctrl+C (the user's again once the run is over) and any other signal.
     for (const int signal_number : {SIGTERM, SIGINT, SIGUSR1}) {
@@ -688,7 +673,7 @@ TEST(Headless, ASignalDuringTheSaveLeavesNoTemporaryFile) {
                            "inject=fsync:signal=" + std::to_string(signal_number) + ":when=1"},
                           {"--headless", "--save-screen=" + file});
         ASSERT_TRUE(wait_for_end(child, run_seconds));
-        EXPECT_EQ(run_tool({}, {"/bin/ls", "-A", scratch.path}).value_or("?"), "s.png\n");
+        EXPECT_EQ(run_tool({}, {"/bin/ls", "-A", scratch.path.string()}).value_or("?"), "s.png\n");
         // strace ends as its program did: by the signal. A request to end gives the end the
         // moment it gives the window's close, and a save that completes in it ends as usual.
         const bool by_signal =
@@ -709,9 +694,9 @@ TEST(Headless, ASignalDuringTheSaveLeavesNoTemporaryFile) {
 }
 
 TEST(Headless, ARunTimeErrorLeavesNeitherResultNorScreen) {
-    ScratchDirectory scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
-    const std::string file = scratch.path + "/screen.png";
+    const std::string file = scratch.file("screen.png");
     // Without --headless and without a display: error 5.
     const Ended ended = run({"--no-wait", "--print-result", "--save-screen=" + file});
     EXPECT_EQ(ended.status, 255);
@@ -739,9 +724,9 @@ TEST(Headless, OnATerminalPrintsTheResultAndEndsWithoutAKey) {
 TEST(Window, PrintsTheResultItShowedSavesItsScreenAndEndsWithoutAKey) {
     ScopedXServer x(1024, 768);  // the window opens at factor 1
     ASSERT_FALSE(x.server.display.empty());
-    ScratchDirectory scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
-    const std::string file = scratch.path + "/screen.png";
+    const std::string file = scratch.file("screen.png");
     Child child =
         launch({.argv = {program_path(), "--no-wait", "--print-result", "--save-screen=" + file},
                 .display = x.server.display});
@@ -771,9 +756,9 @@ TEST(Window, PrintsTheResultItShowedSavesItsScreenAndEndsWithoutAKey) {
 TEST(Window, RepeatedRunsKeepOneWindowAndPrintEachResult) {
     ScopedXServer x(1024, 768);  // the window opens at factor 1
     ASSERT_FALSE(x.server.display.empty());
-    ScratchDirectory scratch;
+    ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
-    const std::string record_file = scratch.path + "/runs.json";
+    const std::string record_file = scratch.file("runs.json");
     // --print-elapsed alone prints the result lines too.
     Child child = launch({.argv = {program_path(), "--runs=2", "--no-wait", "--print-elapsed",
                                    "--export-json=" + record_file},

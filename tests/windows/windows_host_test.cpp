@@ -97,28 +97,6 @@ std::string windows_path(const std::string& relative) {
     return windows_name(fs::path(ZEMBLOR_WINDOWS_BUILD) / relative);
 }
 
-// A folder of the test's own, removed at its end.
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder() {
-        char folder[] = "/tmp/zemblor-windows-XXXXXX";
-        if (mkdtemp(folder) != nullptr) path = folder;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::set<std::string> names() const {
-        std::set<std::string> found;
-        for (const auto& entry : fs::directory_iterator(path))
-            found.insert(entry.path().filename().string());
-        return found;
-    }
-};
-
 std::string file_text(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), {});
@@ -384,7 +362,7 @@ TEST(WindowsHost, TheRecordAloneOnStandardOutputAndOneFileNeverNamedTwice) {
     // One file by two names: refused before anything runs.
     const Ended refused =
         run_program({"--headless", "--save-screen=x.png", "--export-json=.\\X.PNG"},
-                    {.directory = folder.path});
+                    {.directory = folder.path.string()});
     EXPECT_EQ(refused.status, 2) << refused.errors;
     EXPECT_NE(refused.errors.find("both write to '.\\X.PNG'"), std::string::npos) << refused.errors;
     EXPECT_EQ(folder.names(), std::set<std::string>{"record.json"});
