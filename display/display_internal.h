@@ -3,7 +3,9 @@
 // pending point. The raster itself lives in display/raster.h.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "display/display.h"
 #include "display/display_readout.h"
@@ -40,8 +42,8 @@ struct Display {
     const ModeDescriptor* descriptor = nullptr;  // null in the text state
     bool set_up = false;                         // the one-time set-up has happened in this run
     TextWindow window{1, text_rows - 1};
-    TextCursor cursor{1, 1};
-    int drawing_colour = 0;  // pixel value last drawn with, 0 or 1
+    alignas(8) TextCursor cursor{1, 1};  // one 8-byte store moves it
+    int drawing_colour = 0;              // pixel value last drawn with, 0 or 1
 };
 
 struct Viewport {
@@ -52,7 +54,7 @@ struct Viewport {
     std::int16_t max_x, max_y;              // last pixel column and row of the mode
 };
 
-struct PendingPoint {
+struct alignas(8) PendingPoint {
     bool present;
     std::int16_t x, y;  // viewport coordinates
 };
@@ -73,6 +75,22 @@ void first_display_set_up();
 inline void complete_display_set_up() {
     if (!g_display.set_up) [[unlikely]]
         first_display_set_up();
+}
+
+// Moves the text cursor with one 8-byte store: the compiler writes the two fields apart, and the
+// countdown moves it twice a print.
+inline void move_text_cursor(TextCursor to) {
+    static_assert(sizeof(TextCursor) == sizeof(std::uint64_t));
+    const auto both = std::bit_cast<std::uint64_t>(to);
+    std::memcpy(&g_display.cursor, &both, sizeof both);
+}
+
+// The text cursor with one 8-byte load, the width it is stored with: a load of each field from
+// the one store would depend on the processor forwarding part of a store.
+inline TextCursor text_cursor_now() {
+    std::uint64_t both;
+    std::memcpy(&both, &g_display.cursor, sizeof both);
+    return std::bit_cast<TextCursor>(both);
 }
 
 // take_graphics_point for a graphics operation: its errors are placed at `caller`, the return

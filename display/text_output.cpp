@@ -189,7 +189,7 @@ void locate_in_grid(std::int16_t row, std::int16_t column) {
     if (row > g_display.window.bottom && row != text_rows) {
         RAISE_AT_CALLER(error_illegal_function_call);
     }
-    g_display.cursor = {row, column};
+    move_text_cursor({row, column});
 }
 
 namespace {
@@ -269,34 +269,45 @@ namespace {
     print_text_as<true>(item, end_of_line);
 }
 
+// How many cells of the cursor's raster word lie from each column on: 8 at a word's first
+// column, 1 at its last, and 0 at the pending column 81, where the next text starts a new line
+// first. An item of that many cells or fewer is drawn into the one word.
+struct CellsInWord {
+    std::int8_t from[text_columns + 2];
+};
+
+constexpr CellsInWord make_cells_in_word() {
+    CellsInWord table{};
+    for (int column = 1; column <= text_columns; ++column)
+        table.from[column] = std::int8_t(8 - (column - 1) % 8);
+    return table;
+}
+
+constexpr CellsInWord cells_in_word = make_cells_in_word();
+
 }  // namespace
 
 void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
-    // Everything but the countdown's path goes out of line, so that the path calls nothing.
-    const unsigned whole = short_whole_number(value);
-    if (!g_display.set_up || whole == short_whole_none) [[unlikely]] {
+    // The countdown: a blank, 1 to 4 digits and a blank, drawn from glyph pairs of its digits
+    // when the item lies within the cursor's raster word, as at column 1. Everything else goes
+    // out of line, so that this path calls nothing and saves no registers. The mode is known
+    // to be set up when a graphics mode is on: the switch into one completes the set-up first.
+    unsigned whole;
+    const bool short_whole = positive_short_whole_number(value, whole);
+    const TextCursor cursor = text_cursor_now();
+    const int digits = short_whole_digits(whole);
+    if (!short_whole || g_display.descriptor == nullptr ||
+        digits + 2 > cells_in_word.from[cursor.column]) [[unlikely]] {
         print_number_item(value, kind, end_of_line);
         return;
     }
-    // The countdown: a blank, 1 to 4 digits and a blank. Within one raster word, as at column 1,
-    // its cells are drawn from glyph pairs of its digits. The pending column 81 starts a new line
-    // first, as for every other text.
-    const std::string_view item = format_short_whole_item(whole);
-    TextCursor& cursor = g_display.cursor;
     const unsigned first_byte = unsigned(cursor.column - 1);
-    const int place = int(first_byte % 8);
-    if (g_display.descriptor == nullptr || place + int(item.size()) > 8 ||
-        first_byte == text_columns) [[unlikely]] {
-        print_text_as<true>(item, end_of_line);
-        return;
-    }
     RasterWord* const top_line = raster_row_address((cursor.row - 1) * cell_height);
-    store_short_whole_number(top_line + first_byte / 8, place, whole, int(item.size()) - 2);
-    cursor.column += int(item.size());
-    if (end_of_line == EndOfLine::no) return;
-    if (cursor.row < g_display.window.bottom) [[likely]] {
-        cursor = {cursor.row + 1, 1};
+    store_short_whole_number(top_line + first_byte / 8, int(first_byte % 8), whole, digits);
+    if (end_of_line == EndOfLine::yes && cursor.row < g_display.window.bottom) [[likely]] {
+        move_text_cursor({cursor.row + 1, 1});
         return;
     }
-    new_line();
+    g_display.cursor.column = cursor.column + digits + 2;
+    if (end_of_line == EndOfLine::yes) new_line();
 }

@@ -1,6 +1,8 @@
 // The viewport: the rectangle that clips every graphics pixel and, in its relative form, moves the
 // origin of graphics coordinates to its top-left corner; the graphics cursor and pending point.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "display/display_internal.h"
 #include "runtime/program.h"
@@ -114,7 +116,11 @@ void fill_viewport(std::int16_t colour) {
 }
 
 void set_graphics_point(std::int16_t x, std::int16_t y) {
-    g_graphics.pending = {true, x, y};
+    // One 8-byte store of the whole point: the compiler writes its three fields apart, and the
+    // benchmark sets one before every circle.
+    static_assert(sizeof(PendingPoint) == sizeof(std::uint64_t));
+    const auto point = std::bit_cast<std::uint64_t>(PendingPoint{true, x, y});
+    std::memcpy(&g_graphics.pending, &point, sizeof point);
 }
 
 ScreenPoint take_graphics_point() {

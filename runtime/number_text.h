@@ -52,17 +52,27 @@ inline constexpr DecimalDigitPairs decimal_digit_pairs = [] {
 // conversion, whose results would come later.
 inline constexpr unsigned short_whole_none = 10000;
 
-inline unsigned short_whole_number(double value) {
+// The same test for the values from +0 to 9999 alone, negative zero left to the caller's other
+// path: whether `value` is one of them, and then which, in `whole`. The sum less 2^52 is exact,
+// and a non-negative value, so its bits equal those of `value` exactly when the two are equal:
+// one comparison of integers.
+inline bool positive_short_whole_number(double value, unsigned& whole) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-    if (bits >= std::bit_cast<std::uint64_t>(10000.0)) [[unlikely]] {
-        constexpr std::uint64_t negative_zero = std::uint64_t{1} << 63;
-        return bits == negative_zero ? 0 : short_whole_none;
-    }
+    whole = 0;
+    if (bits >= std::bit_cast<std::uint64_t>(10000.0)) return false;
     constexpr double two_to_52 = 0x1p52;
     const double sum = value + two_to_52;
-    if (sum - two_to_52 != value) return short_whole_none;
     // The exponent of the sum is that of 2^52, above the low 32 bits.
-    return std::uint32_t(std::bit_cast<std::uint64_t>(sum));
+    whole = std::uint32_t(std::bit_cast<std::uint64_t>(sum));
+    return std::bit_cast<std::uint64_t>(sum - two_to_52) == bits;
+}
+
+inline unsigned short_whole_number(double value) {
+    unsigned whole;
+    if (positive_short_whole_number(value, whole)) [[likely]]
+        return whole;
+    constexpr std::uint64_t negative_zero = std::uint64_t{1} << 63;
+    return std::bit_cast<std::uint64_t>(value) == negative_zero ? 0 : short_whole_none;
 }
 
 // The number of digits of `whole`, 0 to 9999.

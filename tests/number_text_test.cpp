@@ -371,6 +371,18 @@ TEST_F(Fresh, NumberTextPrintedWithOneBlankThroughTheTextOutput) {
     locate(4, 1);
     print_number(999, single_kind, EndOfLine::yes);
     EXPECT_EQ(row_text(display_raster(), 4), " 999");  // the blank covers the old last digit
+    // Without the end of line the cursor stays after the item's blank; at the window's bottom
+    // the end of line scrolls the item up a row.
+    locate(6, 3);
+    print_number(42, single_kind, EndOfLine::no);
+    EXPECT_EQ(text_cursor().row, 6);
+    EXPECT_EQ(text_cursor().column, 7);
+    locate(29, 1);
+    print_number(5, single_kind, EndOfLine::yes);
+    EXPECT_EQ(row_text(display_raster(), 28), " 5");
+    EXPECT_EQ(row_text(display_raster(), 29), "");
+    EXPECT_EQ(text_cursor().row, 29);
+    EXPECT_EQ(text_cursor().column, 1);
 
     // 14 columns with the blank: from column 67 they fit exactly; from column 68 the text
     // starts on the next line.
