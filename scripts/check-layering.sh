@@ -133,57 +133,34 @@ sed -n 's/^ *"\(node[0-9]*\)" -> "\(node[0-9]*\)".*/\1 \2/p' "$work/targets.dot"
 if ! tsort <"$work/links" >/dev/null 2>"$work/loop"; then
     echo "the CMake targets form a cycle:"; cat "$work/loop"; status=1
 fi
-core="zemblor_runtime zemblor_display zemblor_benchmark"
-if ! awk -v core="$core" '
+# Fails when a target of `$1` reaches, directly or through another, a target whose name does not
+# match the pattern `$2`; `$3` says why.
+reaches_only() {
+    awk -v from=" $1 " -v allowed="$2" -v why="$3" '
     /^ *"node[0-9]*" \[ label = / {
         id = $1; gsub("\"", "", id); name = $0
         sub(/.*label = "/, "", name); sub(/".*/, "", name); label[id] = name }
-    / -> / { from = $1; to = $3; gsub("\"", "", from); gsub("\"", "", to)
-        if (from != to) { links[from] = links[from] " " to } }
+    / -> / { from_id = $1; to = $3; gsub("\"", "", from_id); gsub("\"", "", to)
+        if (from_id != to) { links[from_id] = links[from_id] " " to } }
     END {
-        n = split(core, names, " "); for (i = 1; i <= n; ++i) is_core[names[i]] = 1
         failed = 0
         for (id in label) {
-            if (!is_core[label[id]]) continue
-            # Every target the core library reaches, directly or through another.
+            if (index(from, " " label[id] " ") == 0) continue
             delete seen; stack[1] = id; depth = 1
             while (depth > 0) {
                 at = stack[depth--]; m = split(links[at], next_ids, " ")
                 for (j = 1; j <= m; ++j) if (!(next_ids[j] in seen)) {
                     seen[next_ids[j]] = 1; stack[++depth] = next_ids[j] }
             }
-            for (reached in seen) if (!is_core[label[reached]]) {
-                print label[id] " may not link " label[reached] \
-                    ": the core libraries link only one another"
+            for (reached in seen) if (label[reached] !~ allowed) {
+                print label[id] " may not link " label[reached] ": " why
                 failed = 1 }
         }
         exit failed
-    }' "$work/targets.dot"; then
-    status=1
-fi
-if ! awk '
-    /^ *"node[0-9]*" \[ label = / {
-        id = $1; gsub("\"", "", id); name = $0
-        sub(/.*label = "/, "", name); sub(/".*/, "", name); label[id] = name }
-    / -> / { from = $1; to = $3; gsub("\"", "", from); gsub("\"", "", to)
-        if (from != to) { links[from] = links[from] " " to } }
-    END {
-        failed = 0
-        for (id in label) {
-            if (label[id] != "zemblor_compare") continue
-            delete seen; stack[1] = id; depth = 1
-            while (depth > 0) {
-                at = stack[depth--]; m = split(links[at], next_ids, " ")
-                for (j = 1; j <= m; ++j) if (!(next_ids[j] in seen)) {
-                    seen[next_ids[j]] = 1; stack[++depth] = next_ids[j] }
-            }
-            for (reached in seen) if (label[reached] !~ /^nlohmann/) {
-                print "zemblor_compare may not link " label[reached] \
-                    ": the comparison links only nlohmann-json"
-                failed = 1 }
-        }
-        exit failed
-    }' "$work/targets.dot"; then
-    status=1
-fi
+    }' "$work/targets.dot"
+}
+reaches_only "zemblor_runtime zemblor_display zemblor_benchmark" \
+    '^(zemblor_runtime|zemblor_display|zemblor_benchmark)$' \
+    "the core libraries link only one another" || status=1
+reaches_only zemblor_compare '^nlohmann' "the comparison links only nlohmann-json" || status=1
 exit $status
