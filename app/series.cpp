@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "app/summary.h"
+#include "compare/comparison.h"
 
 namespace {
 

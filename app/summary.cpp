@@ -1,5 +1,7 @@
 #include "app/summary.h"
 
+#include "compare/comparison.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,16 +23,6 @@ Summary summary_of(std::vector<double> values) {
     summary.stddev = n > 1 ? std::sqrt(squares / double(n - 1)) : 0.0;
     summary.rsd = summary.mean != 0 ? summary.stddev / summary.mean : std::nan("");
     return summary;
-}
-
-std::string plain_decimal(double value) {
-    // 17 significant digits always read back; fewer decimals are tried first.
-    char text[512];
-    for (int decimals = 0; decimals < 340; ++decimals) {
-        std::snprintf(text, sizeof text, "%.*f", decimals, value);
-        if (std::strtod(text, nullptr) == value) break;
-    }
-    return text;
 }
 
 std::string percentage(double fraction) {

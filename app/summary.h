@@ -1,4 +1,5 @@
-// The figures of several runs, and the plain decimal form they are printed in.
+// The figures of several runs, and the line they are printed in (in the plain decimal form of
+// compare/comparison.h).
 #pragma once
 
 #include <string>
@@ -16,10 +17,6 @@ struct Summary {
 
 // Of at least one value.
 Summary summary_of(std::vector<double> values);
-
-// The shortest decimal that reads back as `value`, with no exponent and a digit before the point:
-// "0.7890625", "12", "-86387.25".
-std::string plain_decimal(double value);
 
 // A fraction as a percentage to two decimals, "0.65%"; "-" for NaN.
 std::string percentage(double fraction);

@@ -12,16 +12,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// The shortest decimal that reads back as `value`, with no exponent: "0.6953125".
-std::string exact_decimal(double value) {
-    char text[512];
-    for (int decimals = 0; decimals < 340; ++decimals) {
-        std::snprintf(text, sizeof text, "%.*f", decimals, value);
-        if (std::strtod(text, nullptr) == value) break;
-    }
-    return text;
-}
-
 // `value` (> 0) rounded to `digits` significant digits, with no exponent: "0.0045", "20".
 std::string significant(double value, int digits) {
     char text[64];
@@ -196,6 +186,16 @@ std::string json_table(const Comparison& comparison) {
 
 }  // namespace
 
+std::string plain_decimal(double value) {
+    // 17 significant digits always read back; fewer decimals are tried first.
+    char text[512];
+    for (int decimals = 0; decimals < 340; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+
 std::vector<std::string> row_cells(const ComparisonRow& row) {
     const Record& record = *row.record;
     return {record.label,
@@ -247,7 +247,7 @@ std::string comparison_table(const Comparison& comparison, TableFormat format) {
 }
 
 std::string median_text(const Sample& sample) {
-    return exact_decimal(sample.median) + " s";
+    return plain_decimal(sample.median) + " s";
 }
 
 std::string spread_text(const Sample& sample) {

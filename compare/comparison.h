@@ -55,6 +55,10 @@ inline constexpr TableColumn table_columns[] = {
 inline constexpr std::size_t record_texts = 4;
 std::vector<std::string> row_cells(const ComparisonRow& row);
 
+// The shortest decimal that reads back as `value`, with no exponent and a digit before the point:
+// "0.7890625", "12", "-86387.25"; the form of every time a record's figures are printed in.
+std::string plain_decimal(double value);
+
 // The pieces of a row as the tables and the page show them.
 std::string median_text(const Sample& sample);       // "0.6953125 s"
 std::string spread_text(const Sample& sample);       // "± 0.0045 s (0.65%)", "one run"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/summary.h"
+#include "compare/comparison.h"
 #include "display/screen_text.h"
 #include "tests/host/harness.h"
 
