@@ -4,7 +4,7 @@
 //
 // Every access is a relaxed atomic load or store of one aligned 64-bit word (the layout is in
 // display/raster_layout.h), but for one: where the processor stores bytes under a mask, text
-// cells are written by their bytes alone (raster_write_pair_bytes). Words are named by their index
+// cells are written by their bytes alone (raster_write_lane_bytes). Words are named by their index
 // from the top-left word, rows by the index of their first word. Masks given to these functions are
 // built by them, in the word's own order; callers think in columns and bytes as the screen shows
 // them.
@@ -19,7 +19,7 @@
 
 // On x86-64 two accesses have forms of their own, raster_plot and raster_replace_pair_within,
 // each beside its portable form (display/processor_forms.h says which a build uses), and a third,
-// raster_write_pair_bytes, takes the place of raster_replace_pair_within where the processor has
+// raster_write_lane_bytes, takes the place of raster_replace_pair_within where the processor has
 // AVX-512's byte masks.
 #if ZEMBLOR_RASTER_X86_64_FORMS
 #include <immintrin.h>
@@ -176,19 +176,19 @@ inline void raster_replace_pair_within(RasterWord* first, RasterWord* second, Ra
 }
 
 #if ZEMBLOR_RASTER_X86_64_FORMS
-// What raster_replace_pair_within does, where the processor has AVX-512 (BW and VL, which
-// processor_has_avx512_bytes tells), without reading the words: the bytes of `bytes` (bit i for
-// byte i of each word, the mask's bytes) are stored from `bits` and no other byte is touched.
-// The second word's store is that of the whole register 8 bytes before it, its low half masked
-// off: a masked-off byte is neither written nor can it fault. A store under a mask is not one
+// Where the processor has AVX-512 (BW and VL, which processor_has_avx512_bytes tells): stores
+// the bytes `bytes` (bit i for byte i, the mask's bytes) of the 64-bit lane `lane` of `lines` into
+// the word `word` points to, without reading it; no other byte is touched. The store is that of
+// the whole register from `lane` words before the word, every byte but the word's masked off: a
+// masked-off byte is neither written nor can it fault. A store under a mask is not one
 // indivisible access of the word, but only the bytes written change: the presenting thread may
 // see some bytes of a pixel line new and others not yet, as it may see some lines of a print new
 // and others old.
-[[gnu::target("avx512bw,avx512vl"), gnu::always_inline]] inline void raster_write_pair_bytes(
-    RasterWord* first, RasterWord* second, std::uint8_t bytes, RasterWordPair bits) {
-    _mm_mask_storeu_epi8(first, __mmask16{bytes}, __m128i(bits));
-    _mm_mask_storeu_epi8(reinterpret_cast<char*>(second) - sizeof(RasterWord),
-                         __mmask16(__mmask16{bytes} << 8), __m128i(bits));
+template <int lane>
+[[gnu::target("avx512bw,avx512vl"), gnu::always_inline]] inline void raster_write_lane_bytes(
+    RasterWord* word, std::uint8_t bytes, __m256i lines) {
+    static_assert(lane >= 0 && lane < 4);
+    _mm256_mask_storeu_epi8(word - lane, __mmask32{bytes} << (8 * lane), lines);
 }
 #endif
 

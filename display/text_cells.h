@@ -42,7 +42,7 @@ constexpr int digit_and_blank = 100;
 constexpr int two_blanks = 110;
 
 struct DigitPairLines {
-    alignas(16) std::uint16_t of[digit_pair_count][cell_height];
+    alignas(32) std::uint16_t of[digit_pair_count][cell_height];
 };
 
 inline DigitPairLines make_digit_pair_lines() {
@@ -181,16 +181,32 @@ struct DigitCellLines {
 
 #if ZEMBLOR_RASTER_X86_64_FORMS
 // replace_digit_cells by the item's bytes alone, where the processor has AVX-512's byte masks:
-// nothing is read, and each line is one store. Out of line, as the compiler places the masked
-// stores only in a function built for them.
+// nothing is read, and each line is one store. The lines are made as digit_cell_lines makes them,
+// in AVX2 registers, which interleave within each half: four lines a register, two from each half
+// of the glyph pairs. Out of line, as the compiler places these instructions only in a function
+// built for them.
 [[gnu::target("avx512bw,avx512vl"), gnu::noinline]] inline void write_digit_cell_bytes(
     RasterWord* word, int place, int count, int first, int second) {
-    const DigitCellLines lines = digit_cell_lines(place, first, second);
+    // Lines 0..7 of a pair in the low half, 8..15 in the high one.
+    const __m256i a =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(digit_pair_lines.of[first]));
+    const __m256i b =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(digit_pair_lines.of[second]));
+    // The four digit cells of lines 4q..4q + 3 and 8 + 4q..8 + 4q + 3.
+    const __m256i q0 = _mm256_unpacklo_epi16(a, b), q1 = _mm256_unpackhi_epi16(a, b);
+    const __m256i none = _mm256_setzero_si256();
+    const __m128i shift = _mm_cvtsi32_si128(8 * (place + 1));  // past the sign position
     const auto bytes = std::uint8_t(((1u << (count + 2)) - 1) << place);
-    for (int k = 0; k < cell_height / 2; ++k) {
-        RasterWord* const first_line = word + 2 * k * raster_row_words;
-        raster_write_pair_bytes(first_line, first_line + raster_row_words, bytes,
-                                RasterWordPair(lines.pairs[k]));
+    // Lines 2k, 2k + 1, 8 + 2k and 9 + 2k, in the four lanes of quads[k].
+    const __m256i quads[4] = {_mm256_unpacklo_epi32(q0, none), _mm256_unpackhi_epi32(q0, none),
+                              _mm256_unpacklo_epi32(q1, none), _mm256_unpackhi_epi32(q1, none)};
+    for (int k = 0; k < 4; ++k) {
+        RasterWord* const line = word + 2 * k * raster_row_words;
+        const __m256i lines = _mm256_sll_epi64(quads[k], shift);
+        raster_write_lane_bytes<0>(line, bytes, lines);
+        raster_write_lane_bytes<1>(line + raster_row_words, bytes, lines);
+        raster_write_lane_bytes<2>(line + 8 * raster_row_words, bytes, lines);
+        raster_write_lane_bytes<3>(line + 9 * raster_row_words, bytes, lines);
     }
 }
 #endif
