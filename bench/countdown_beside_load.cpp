@@ -68,6 +68,17 @@ int main(int argc, char** argv) {
         countdown.push_back(pass<with_countdown>(value));
         everything.push_back(pass<with_countdown_and_colours>(value));
     }
+    // Pass by pass: each pass with the countdown against the pass alone just before it, which
+    // holds best while the machine's speed drifts.
+    std::vector<double> countdown_beyond, everything_beyond;
+    for (int n = 0; n < passes; ++n) {
+        countdown_beyond.push_back(countdown[n] - alone[n]);
+        everything_beyond.push_back(everything[n] - alone[n]);
+    }
+    std::printf(
+        "pass by pass, median: beyond the circles, the locate and the print %.1f ns a circle, "
+        "with the colour draw %.1f ns\n",
+        percentile(countdown_beyond, 0.5), percentile(everything_beyond, 0.5));
     for (const double fraction : {0.5, 0.1}) {
         const double base = percentile(alone, fraction);
         std::printf(

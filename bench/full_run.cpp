@@ -5,9 +5,11 @@
 // For each run it prints the interval the program measured and printed, the same run by the
 // steady clock (from the start to the end of the program, a few microseconds more, but not in
 // steps of the program's clock, 1/128 s late in the day), and the time of the 2,000,000 circles
-// alone, taken right after it; then the medians and their ratios, the median of the ratios pair
-// by pair (which holds when the machine's speed drifts between pairs) with the nanoseconds a
-// circle beyond the load, and the fastest of each and theirs.
+// alone, taken right after it (and once before the first run); then the medians and their
+// ratios, the median of the ratios pair by pair with the nanoseconds a circle beyond the load,
+// and the fastest of each and theirs. Pair by pair, each run is set against the mean of the load
+// alone just before it and just after it, which holds when the machine's speed drifts, steadily
+// or between pairs.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -84,6 +86,7 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::vector<double> whole, steady, load, pair_ratios, pair_beyond;
+    double load_before = seconds_of_drawing_load();
     for (int run = 1; run <= runs; ++run) {
         const WholeRun measured = whole_run();
         whole.push_back(measured.interval);
@@ -94,8 +97,10 @@ int main(int argc, char** argv) {
             "ratio %.3f (%.3f)\n",
             run, whole.back(), steady.back(), load.back(), whole.back() / load.back(),
             steady.back() / load.back());
-        pair_ratios.push_back(steady.back() / load.back());
-        pair_beyond.push_back((steady.back() - load.back()) * 1e9 / load_circles);
+        const double load_around = (load_before + load.back()) / 2;
+        pair_ratios.push_back(steady.back() / load_around);
+        pair_beyond.push_back((steady.back() - load_around) * 1e9 / load_circles);
+        load_before = load.back();
     }
     const double whole_median = median(whole);
     const double load_median = median(load);
@@ -108,8 +113,8 @@ int main(int argc, char** argv) {
     std::printf("median whole run by the steady clock %.4f s, ratio %.3f\n", steady_median,
                 steady_median / load_median);
     std::printf(
-        "pair by pair, by the steady clock: median ratio %.3f, median %.1f ns a circle beyond "
-        "the load\n",
+        "pair by pair, by the steady clock against the load alone around each run: median "
+        "ratio %.3f, median %.1f ns a circle beyond the load\n",
         median(pair_ratios), median(pair_beyond));
     // On a shared machine the other work only ever adds time: the fastest runs show the least
     // of it.

@@ -5,12 +5,20 @@
 #if ZEMBLOR_X86_64_FORMS
 // The features are read by a constructor of the compiler's run-time library, which may not have
 // run yet while this file's own initialisation runs: hence the explicit call first.
+// The compiler's test of a set of registers includes the system's support for saving them.
 const bool processor_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+const bool processor_has_avx512_bytes =
+    (__builtin_cpu_init(),
+     __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"));
 #endif
 
 const char* processor_forms_name() {
 #if ZEMBLOR_X86_64_FORMS
-    return processor_has_avx2 ? "x86-64+avx2" : "x86-64";
+    // The byte stores are raster accesses, which the sanitizers' builds take in their portable
+    // form.
+    const bool bytes = ZEMBLOR_RASTER_X86_64_FORMS && processor_has_avx512_bytes;
+    if (processor_has_avx2) return bytes ? "x86-64+avx2+avx512" : "x86-64+avx2";
+    return bytes ? "x86-64+avx512" : "x86-64";
 #else
     return "portable";
 #endif

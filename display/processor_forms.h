@@ -7,7 +7,9 @@
 // x86-64 too so that they are tested there.
 //
 // With the x86-64 forms, the trace has a wider form for processors with AVX2, taken or not on
-// processor_has_avx2, found once at program start: a branch on it, no call through a pointer.
+// processor_has_avx2, and the countdown's cells a form that stores bytes under a mask, on
+// processor_has_avx512_bytes (AVX-512 BW and VL): each found once at program start, a branch on
+// it, no call through a pointer.
 //
 // ZEMBLOR_RASTER_X86_64_FORMS: the raster's own accesses take the x86-64 forms only where the
 // sanitizers are off too, as ThreadSanitizer and AddressSanitizer see only atomic accesses.
@@ -27,8 +29,9 @@
 
 #if ZEMBLOR_X86_64_FORMS
 extern const bool processor_has_avx2;
+extern const bool processor_has_avx512_bytes;
 #endif
 
-// The name of the forms this process uses, as a record of the run states it: "x86-64+avx2",
-// "x86-64" or "portable".
+// The name of the forms this process uses, as a record of the run states it: "x86-64", with
+// "+avx2" and "+avx512" after it where those forms are taken, or "portable".
 const char* processor_forms_name();

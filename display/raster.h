@@ -3,9 +3,11 @@
 // a word are decided here alone.
 //
 // Every access is a relaxed atomic load or store of one aligned 64-bit word (the layout is in
-// display/raster_layout.h). Words are named by their index from the top-left word, rows by the
-// index of their first word. Masks given to these functions are built by them, in the word's
-// own order; callers think in columns and bytes as the screen shows them.
+// display/raster_layout.h), but for one: where the processor stores bytes under a mask, text
+// cells are written by their bytes alone (raster_write_lane_bytes). Words are named by their index
+// from the top-left word, rows by the index of their first word. Masks given to these functions are
+// built by them, in the word's own order; callers think in columns and bytes as the screen shows
+// them.
 #pragma once
 
 #include <bit>
@@ -16,9 +18,11 @@
 #include "display/raster_layout.h"
 
 // On x86-64 two accesses have forms of their own, raster_plot and raster_replace_pair_within,
-// each beside its portable form (display/processor_forms.h says which a build uses).
+// each beside its portable form (display/processor_forms.h says which a build uses), and a third,
+// raster_write_lane_bytes, takes the place of raster_replace_pair_within where the processor has
+// AVX-512's byte masks.
 #if ZEMBLOR_RASTER_X86_64_FORMS
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 using RasterWord = std::uint64_t;
@@ -170,6 +174,23 @@ inline void raster_replace_pair_within(RasterWord* first, RasterWord* second, Ra
     raster_replace_within(second, mask, bits[1]);
 #endif
 }
+
+#if ZEMBLOR_RASTER_X86_64_FORMS
+// Where the processor has AVX-512 (BW and VL, which processor_has_avx512_bytes tells): stores
+// the bytes `bytes` (bit i for byte i, the mask's bytes) of the 64-bit lane `lane` of `lines` into
+// the word `word` points to, without reading it; no other byte is touched. The store is that of
+// the whole register from `lane` words before the word, every byte but the word's masked off: a
+// masked-off byte is neither written nor can it fault. A store under a mask is not one
+// indivisible access of the word, but only the bytes written change: the presenting thread may
+// see some bytes of a pixel line new and others not yet, as it may see some lines of a print new
+// and others old.
+template <int lane>
+[[gnu::target("avx512bw,avx512vl"), gnu::always_inline]] inline void raster_write_lane_bytes(
+    RasterWord* word, std::uint8_t bytes, __m256i lines) {
+    static_assert(lane >= 0 && lane < 4);
+    _mm256_mask_storeu_epi8(word - lane, __mmask32{bytes} << (8 * lane), lines);
+}
+#endif
 
 // Replaces the pixels of `mask` in word `word` with those of `bits`.
 inline void raster_replace(std::size_t word, RasterWord mask, RasterWord bits) {

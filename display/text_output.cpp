@@ -289,25 +289,23 @@ constexpr CellsInWord cells_in_word = make_cells_in_word();
 
 void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
     // The countdown: a blank, 1 to 4 digits and a blank, drawn from glyph pairs of its digits
-    // when the item lies within the cursor's raster word, as at column 1. Everything else goes
-    // out of line, so that this path calls nothing and saves no registers. The mode is known
-    // to be set up when a graphics mode is on: the switch into one completes the set-up first.
+    // when the item lies within the cursor's raster word, as at column 1, and ends its line above
+    // the window's bottom. Everything else goes out of line, so that this path saves no
+    // registers: the cursor is moved first and the cells stored last, and where the stores are a
+    // call of their own (the form for byte masks) they end the print. The mode is known to be set
+    // up when a graphics mode is on: the switch into one completes the set-up first.
     unsigned whole;
     const bool short_whole = positive_short_whole_number(value, whole);
     const TextCursor cursor = text_cursor_now();
     const int digits = short_whole_digits(whole);
     if (!short_whole || g_display.descriptor == nullptr ||
-        digits + 2 > cells_in_word.from[cursor.column]) [[unlikely]] {
+        digits + 2 > cells_in_word.from[cursor.column] || end_of_line == EndOfLine::no ||
+        cursor.row >= g_display.window.bottom) [[unlikely]] {
         print_number_item(value, kind, end_of_line);
         return;
     }
+    move_text_cursor({cursor.row + 1, 1});
     const unsigned first_byte = unsigned(cursor.column - 1);
     RasterWord* const top_line = raster_row_address((cursor.row - 1) * cell_height);
     store_short_whole_number(top_line + first_byte / 8, int(first_byte % 8), whole, digits);
-    if (end_of_line == EndOfLine::yes && cursor.row < g_display.window.bottom) [[likely]] {
-        move_text_cursor({cursor.row + 1, 1});
-        return;
-    }
-    g_display.cursor.column = cursor.column + digits + 2;
-    if (end_of_line == EndOfLine::yes) new_line();
 }

@@ -1,10 +1,14 @@
 // Text on the graphics screen: locate's accepted and refused values, the fit check and the wrap at
 // column 80, the new line and scrolling on rows 29 and 30, opaque cells and every control code.
+#include <cstring>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/display_internal.h"
 #include "display/screen_text.h"
+#include "display/text_cells.h"
 #include "test_support.h"
 #include "tests/raster_hash.h"
 
@@ -381,6 +385,53 @@ TEST_F(Text, ShortWholeNumbersDrawTheCellsOfTheirText) {
     }
     EXPECT_EQ(failures, 0);
 }
+
+#if ZEMBLOR_RASTER_X86_64_FORMS
+// The countdown's digits by their bytes alone, where the processor can store them so, against
+// the form that reads and writes each word (which print_number takes elsewhere): over random
+// pixels, at every place in a word with every count that fits, for every glyph pair a count
+// takes first with a random second one, and every second with a random first one. The whole
+// raster is compared, so a byte written outside the cells shows too.
+TEST_F(Text, DigitCellsByTheirBytesAreThoseByWholeWords) {
+    if (!processor_has_avx512_bytes) GTEST_SKIP() << "this processor has no AVX-512 byte masks";
+    // The entries of digit_pair_lines each count takes first and second: two digits, a digit and
+    // a blank, two blanks.
+    struct Entries {
+        int from, to;
+    };
+    const Entries digits = {0, 99}, digit_and_blanks = {digit_and_blank, digit_and_blank + 9},
+                  blanks = {two_blanks, two_blanks};
+    const std::pair<Entries, Entries> entries_of[] = {
+        {digit_and_blanks, blanks}, {digits, blanks}, {digits, digit_and_blanks}, {digits, digits}};
+    std::mt19937_64 random(20261226);
+    const auto any_of = [&](Entries e) { return e.from + int(random() % (e.to - e.from + 1)); };
+    RasterWord* const word = g_raster.words + 3 * cell_height * raster_row_words + 1;
+    Raster background, by_words;
+    int failures = 0;
+    const auto compare = [&](int place, int count, int first, int second) {
+        for (RasterWord& w : background.words)
+            w = random();
+        g_raster = background;
+        replace_digit_cells(word, place, count, first, second);
+        by_words = g_raster;
+        g_raster = background;
+        write_digit_cell_bytes(word, place, count, first, second);
+        if (std::memcmp(&by_words, &g_raster, sizeof(Raster)) != 0 && ++failures <= 10)
+            ADD_FAILURE() << "place " << place << ", count " << count << ", pairs " << first
+                          << " and " << second;
+    };
+    for (int count = 1; count <= 4; ++count) {
+        const auto [firsts, seconds] = entries_of[count - 1];
+        for (int place = 0; place + count + 2 <= 8; ++place) {
+            for (int first = firsts.from; first <= firsts.to; ++first)
+                compare(place, count, first, any_of(seconds));
+            for (int second = seconds.from; second <= seconds.to; ++second)
+                compare(place, count, any_of(firsts), second);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+#endif
 
 TEST_F(Text, ItemsEndingInTheFirstCellOfAWordOfCellsShowEveryCell) {
     // Eight cells share a word of each pixel row: an item whose last cell is the first of the

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -374,8 +375,10 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
 #elif defined(__aarch64__)
     EXPECT_EQ(system["architecture"], "arm64");
 #endif
-    EXPECT_TRUE(system["processor_forms"] == "x86-64+avx2" ||
-                system["processor_forms"] == "x86-64" || system["processor_forms"] == "portable");
+    // The x86-64 forms with the wider ones the processor has, or the portable ones.
+    EXPECT_TRUE(std::regex_match(system["processor_forms"].get<std::string>(),
+                                 std::regex("x86-64(\\+avx2)?(\\+avx512)?|portable")))
+        << system["processor_forms"];
     // The one processor it was started on.
     EXPECT_EQ(system["usable_cpu_list"], std::vector<int>{processors[0]});
     EXPECT_EQ(system["memory_bytes"],
