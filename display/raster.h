@@ -3,11 +3,11 @@
 // a word are decided here alone.
 //
 // Every access is a relaxed atomic load or store of one aligned 64-bit word (the layout is in
-// display/raster_layout.h), but for one: where the processor stores bytes under a mask, text
-// cells are written by their bytes alone (raster_write_lane_bytes). Words are named by their index
-// from the top-left word, rows by the index of their first word. Masks given to these functions are
-// built by them, in the word's own order; callers think in columns and bytes as the screen shows
-// them.
+// display/raster_layout.h), but for one: where the processor stores bytes under a mask, the
+// countdown's cells are written by their bytes alone (raster_write_lane_bytes). Words are named
+// by their index from the top-left word, rows by the index of their first word. Masks given to
+// these functions are built by them, in the word's own order; callers think in columns and bytes
+// as the screen shows them.
 #pragma once
 
 #include <bit>
