@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "app/summary.h"
-#include "display/processor_forms.h"
+#include "runtime/processor_forms.h"
 #include "platform/real/system_info.h"
 
 namespace {
