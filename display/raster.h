@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/processor_forms.h"
 #include "display/raster_layout.h"
+#include "runtime/processor_forms.h"
 
 // On x86-64 two accesses have forms of their own, raster_plot and raster_replace_pair_within,
 // each beside its portable form (runtime/processor_forms.h says which a build uses), and a third,
