@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "app/summary.h"
-#include "display/processor_forms.h"
 #include "platform/real/system_info.h"
+#include "runtime/processor_forms.h"
 
 namespace {
 

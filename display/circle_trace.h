@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "display/processor_forms.h"
+#include "runtime/processor_forms.h"
 
 inline constexpr int largest_circle_radius = 32767;
 

@@ -1,4 +1,4 @@
-// The trace of one circle in the forms this processor allows (display/processor_forms.h): on
+// The trace of one circle in the forms this processor allows (runtime/processor_forms.h): on
 // x86-64 in eight or sixteen chains in vector registers, each lane a chain of
 // display/circle_trace.h; elsewhere, and for the smaller radii, the two chains there.
 // trace_circle and trace_circle_unseen choose; display/circle.cpp calls them.
@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "display/circle_trace.h"
-#include "display/processor_forms.h"
+#include "runtime/processor_forms.h"
 
 #if ZEMBLOR_X86_64_FORMS
 #include <immintrin.h>

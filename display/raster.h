@@ -14,11 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/processor_forms.h"
 #include "display/raster_layout.h"
+#include "runtime/processor_forms.h"
 
 // On x86-64 two accesses have forms of their own, raster_plot and raster_replace_pair_within,
-// each beside its portable form (display/processor_forms.h says which a build uses), and a third,
+// each beside its portable form (runtime/processor_forms.h says which a build uses), and a third,
 // raster_write_lane_bytes, takes the place of raster_replace_pair_within where the processor has
 // AVX-512's byte masks.
 #if ZEMBLOR_RASTER_X86_64_FORMS

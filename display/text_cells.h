@@ -1,6 +1,6 @@
 // The stores of text cells: the glyphs of up to eight codes written into one raster word of
 // each of a cell's 16 pixel lines, and the digits of a short whole number from glyph pairs. Each
-// x86-64 form stands beside its portable twin (display/processor_forms.h decides), and where
+// x86-64 form stands beside its portable twin (runtime/processor_forms.h decides), and where
 // the processor has AVX-512's byte masks the digits have a third form, which writes their bytes
 // alone. Only display/text_output.cpp and its tests include this.
 #pragma once
@@ -9,7 +9,7 @@
 
 #include "display/display_internal.h"
 #include "display/glyphs.h"
-#include "display/processor_forms.h"
+#include "runtime/processor_forms.h"
 
 #if ZEMBLOR_X86_64_FORMS
 #include <emmintrin.h>

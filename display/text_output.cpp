@@ -194,28 +194,37 @@ void locate_in_grid(std::int16_t row, std::int16_t column) {
 
 namespace {
 
-// The cells of the item of the short whole number `whole` (a blank, its `count` digits, a
-// blank) from byte `place` of the word `word` of its top pixel line, the item lying within that
-// word: the glyph pairs of its digits from the left, the last one a digit and a blank when
-// the count is odd.
-[[gnu::always_inline]] inline void store_short_whole_number(RasterWord* word, int place,
-                                                            unsigned whole, int count) {
-    int first = int(whole), second = two_blanks;
-    switch (count) {
-        case 4:
-            first = int(whole / 100);
-            second = int(whole % 100);
-            break;
-        case 3:
-            first = int(whole / 10);
-            second = digit_and_blank + int(whole % 10);
-            break;
-        case 2:
-            break;
-        default:
-            first = digit_and_blank + int(whole);
+// The item of every short whole number, 0 to 9999 (a blank, its digits, a blank), as the
+// glyph pairs of its digits from the left, the last one a digit and a blank when the count is
+// odd, and its count of digits: one lookup instead of a count, a choice and a division on the
+// countdown's path. The first pair's entry of digit_pair_lines is in bits 0 to 6, the second's
+// in bits 7 to 13, the count less one in bits 14 and 15.
+struct ShortWholeItems {
+    std::uint16_t of[10000];
+};
+
+constexpr ShortWholeItems make_short_whole_items() {
+    ShortWholeItems items{};
+    for (int whole = 0; whole < 10000; ++whole) {
+        const int count = 1 + int(whole >= 10) + int(whole >= 100) + int(whole >= 1000);
+        int first = whole, second = two_blanks;
+        if (count == 4) first = whole / 100, second = whole % 100;
+        if (count == 3) first = whole / 10, second = digit_and_blank + whole % 10;
+        if (count == 1) first = digit_and_blank + whole;
+        items.of[whole] = std::uint16_t(first | second << 7 | (count - 1) << 14);
     }
-    store_digit_cells(word, place, count, first, second);
+    return items;
+}
+
+constexpr ShortWholeItems short_whole_items = make_short_whole_items();
+
+struct ShortWholeItem {
+    int first, second, count;
+};
+
+inline ShortWholeItem short_whole_item(unsigned whole) {
+    const unsigned packed = short_whole_items.of[whole];
+    return {int(packed & 0x7F), int(packed >> 7 & 0x7F), int(packed >> 14) + 1};
 }
 
 // Out of line, so that print_number's short path saves no registers for it.
@@ -297,15 +306,19 @@ void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
     unsigned whole;
     const bool short_whole = positive_short_whole_number(value, whole);
     const TextCursor cursor = text_cursor_now();
-    const int digits = short_whole_digits(whole);
-    if (!short_whole || g_display.descriptor == nullptr ||
-        digits + 2 > cells_in_word.from[cursor.column] || end_of_line == EndOfLine::no ||
+    if (!short_whole || g_display.descriptor == nullptr || end_of_line == EndOfLine::no ||
         cursor.row >= g_display.window.bottom) [[unlikely]] {
+        print_number_item(value, kind, end_of_line);
+        return;
+    }
+    const ShortWholeItem item = short_whole_item(whole);
+    if (item.count + 2 > cells_in_word.from[cursor.column]) [[unlikely]] {
         print_number_item(value, kind, end_of_line);
         return;
     }
     move_text_cursor({cursor.row + 1, 1});
     const unsigned first_byte = unsigned(cursor.column - 1);
     RasterWord* const top_line = raster_row_address((cursor.row - 1) * cell_height);
-    store_short_whole_number(top_line + first_byte / 8, int(first_byte % 8), whole, digits);
+    store_digit_cells(top_line + first_byte / 8, int(first_byte % 8), item.count, item.first,
+                      item.second);
 }

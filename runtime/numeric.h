@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "runtime/arithmetic_faults.h"
+#include "runtime/processor_forms.h"
 
 // Seconds since midnight from the host clock, rounded to the nearest Single.
 float timer_seconds();
@@ -40,20 +41,37 @@ inline float next_random() {
 // number (seed 11744051 gives 7 where the exact product floors to 6).
 //
 // Below `whole_from` in magnitude a value's truncation fits the integer type and is exact; from
-// there up every value of the kind is already whole (as are infinities, and NaN passes through).
-// No library call.
+// there up every value of the kind is already whole (as are infinities, and NaN passes through,
+// tested by a comparison that raises no flag for it). No library call.
 template <typename Integer, typename Real>
 inline Real floor_exactly(Real x, Real whole_from) {
-    if (!(x < whole_from && x > -whole_from)) return x;
+    if (!(__builtin_isless(x, whole_from) && __builtin_isgreater(x, -whole_from))) return x;
     const Real truncated = Real(Integer(x));
     if (truncated > x) return truncated - Real(1);
     return truncated == x ? x : truncated;  // x itself keeps the sign of a zero
 }
 
+// Where the processor has SSE4.1 the floor is one instruction, which rounds towards minus
+// infinity whatever the environment's rounding, raises no flag for an inexact result or a NaN,
+// and keeps a zero's sign: the same results as floor_exactly, in a third of its time, which the
+// benchmark's colour waits for. The operand is rounded in place, so the result depends on
+// nothing else in its register.
 inline float floor_value(float x) {
+#if ZEMBLOR_X86_64_FORMS
+    if (processor_has_sse41) [[likely]] {
+        __asm__("roundss $9, %0, %0" : "+x"(x));
+        return x;
+    }
+#endif
     return floor_exactly<std::int32_t>(x, 0x1p23f);
 }
 inline double floor_value(double x) {
+#if ZEMBLOR_X86_64_FORMS
+    if (processor_has_sse41) [[likely]] {
+        __asm__("roundsd $9, %0, %0" : "+x"(x));
+        return x;
+    }
+#endif
     return floor_exactly<std::int64_t>(x, 0x1p52);
 }
 long double floor_value(long double x);

@@ -1,5 +1,6 @@
 // The numeric services: the clock as seconds since midnight, the random sequence and its
 // colours, flooring, rounding to an Integer, the comparison, and the errors they raise.
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -105,18 +106,54 @@ TEST_F(Fresh, RandomPeriodAndExactColours) {
     EXPECT_EQ(floor_value(10.0L * (11744051.0f / 16777216.0f)), 6.0L);
 }
 
+// The floor this processor takes and its portable twin (the same where the processor has no
+// form of its own), of both kinds: the table, a zero's sign, and a NaN, which passes through with
+// no flag raised.
 TEST_F(Fresh, NumericFloorValueTable) {
     struct Case {
         double x;
         double floor;
     };
     const Case cases[] = {
-        {-0.5, -1}, {9.75, 9},      {-3, -3},         {2000, 2000},         {0.9999999, 0},
-        {-0.0, 0},  {1e300, 1e300}, {-1e300, -1e300}, {infinity, infinity}, {-2.5, -3},
+        {-0.5, -1},
+        {9.75, 9},
+        {-3, -3},
+        {2000, 2000},
+        {0.9999999, 0},
+        {-0.0, 0},
+        {1e300, 1e300},
+        {-1e300, -1e300},
+        {infinity, infinity},
+        {-2.5, -3},
+        {0x1p52 - 0.5, 0x1p52 - 1},
+        {-0x1p52 + 0.5, -0x1p52},
+        {4503599627370497.0, 4503599627370497.0},
+        {8388607.5, 8388607},
+        {-8388607.5, -8388608},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(floor_value(c.x), c.floor) << c.x;
-        EXPECT_EQ(floor_value(float(c.x)), float(c.floor)) << c.x;
+    const struct {
+        const char* name;
+        double (*of_double)(double);
+        float (*of_single)(float);
+    } forms[] = {
+        {"as taken", [](double x) { return floor_value(x); },
+         [](float x) { return floor_value(x); }},
+        {"portable", [](double x) { return floor_exactly<std::int64_t>(x, 0x1p52); },
+         [](float x) { return floor_exactly<std::int32_t>(x, 0x1p23f); }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        for (const Case& c : cases) {
+            EXPECT_EQ(form.of_double(c.x), c.floor) << c.x;
+            EXPECT_EQ(form.of_single(float(c.x)), float(std::floor(float(c.x)))) << c.x;
+        }
+        EXPECT_TRUE(std::signbit(form.of_double(-0.0)));
+        EXPECT_TRUE(std::signbit(form.of_single(-0.0f)));
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_TRUE(std::isnan(form.of_double(not_a_number)));
+        EXPECT_TRUE(std::isnan(form.of_single(float(not_a_number))));
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID));
+        std::feclearexcept(FE_ALL_EXCEPT);
     }
 }
 

@@ -377,7 +377,7 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
 #endif
     // The x86-64 forms with the wider ones the processor has, or the portable ones.
     EXPECT_TRUE(std::regex_match(system["processor_forms"].get<std::string>(),
-                                 std::regex("x86-64(\\+avx2)?(\\+avx512)?|portable")))
+                                 std::regex("x86-64(\\+sse4\\.1)?(\\+avx2)?(\\+avx512)?|portable")))
         << system["processor_forms"];
     // The one processor it was started on.
     EXPECT_EQ(system["usable_cpu_list"], std::vector<int>{processors[0]});

@@ -267,9 +267,9 @@ TEST(WindowsHost, HeadlessFilesReplaceTheOldAndTheScreenIsTheLinuxOneButForTheRe
     EXPECT_EQ(system["os"], "Windows");
     EXPECT_EQ(system["machine"], "x86_64");
     EXPECT_EQ(system["architecture"], "x86-64");
-    // The x86-64 forms, with AVX2 and AVX-512 where the processor has them.
+    // The x86-64 forms, with SSE4.1, AVX2 and AVX-512 where the processor has them.
     EXPECT_TRUE(std::regex_match(system["processor_forms"].get<std::string>(),
-                                 std::regex("x86-64(\\+avx2)?(\\+avx512)?")))
+                                 std::regex("x86-64(\\+sse4\\.1)?(\\+avx2)?(\\+avx512)?")))
         << system["processor_forms"];
     EXPECT_TRUE(
         std::regex_match(system["kernel"].get<std::string>(), std::regex("\\d+\\.\\d+\\.\\d+")))
