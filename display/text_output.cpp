@@ -206,7 +206,7 @@ struct ShortWholeItems {
 constexpr ShortWholeItems make_short_whole_items() {
     ShortWholeItems items{};
     for (int whole = 0; whole < 10000; ++whole) {
-        const int count = 1 + int(whole >= 10) + int(whole >= 100) + int(whole >= 1000);
+        const int count = short_whole_digits(unsigned(whole));
         int first = whole, second = two_blanks;
         if (count == 4) first = whole / 100, second = whole % 100;
         if (count == 3) first = whole / 10, second = digit_and_blank + whole % 10;

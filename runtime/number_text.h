@@ -76,7 +76,7 @@ inline unsigned short_whole_number(double value) {
 }
 
 // The number of digits of `whole`, 0 to 9999.
-inline int short_whole_digits(unsigned whole) {
+constexpr int short_whole_digits(unsigned whole) {
     return 1 + int(whole >= 10) + int(whole >= 100) + int(whole >= 1000);
 }
 
