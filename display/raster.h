@@ -111,6 +111,10 @@ inline RasterWord columns_mask(std::int64_t first, std::int64_t last) {
 constexpr RasterWord bytes_mask(int first, int count) {
     return (all_pixels >> (64 - 8 * count)) << (8 * first);
 }
+// The same bytes as a byte mask, bit i for byte i, as raster_write_lane_bytes takes them.
+constexpr std::uint8_t bytes_selected(int first, int count) {
+    return std::uint8_t(((1u << count) - 1) << first);
+}
 
 // ---- Writing ----
 

@@ -139,16 +139,13 @@ inline __m128i glyph_column(std::uint8_t code) {
     replace_lines(7, _mm_unpackhi_epi32(q3, h3));
 }
 
-// The pixel lines of a short whole number's item at byte `place` of their raster words, two
-// lines a register (lines 2k and 2k + 1 in pairs[k]): a blank, `count` (1 to 4) digits whose
-// glyph pairs are the entries `first` and `second` of digit_pair_lines, and a blank. The pairs
-// are already two cells a line, so one round of interleaving makes four cells a line; the bytes
-// beyond the item are zeros.
-struct DigitCellLines {
-    __m128i pairs[cell_height / 2];
-};
-
-[[gnu::always_inline]] inline DigitCellLines digit_cell_lines(int place, int first, int second) {
+// Writes the cells of a short whole number's item from byte `place` of the raster word `word`
+// and of the same word in the next 15 pixel lines: a blank, `count` (1 to 4) digits whose glyph
+// pairs are the entries `first` and `second` of digit_pair_lines (the cells beyond `count` are
+// not written), and a blank. Each line's word is read and written whole. The pairs are already
+// two cells a line, so one round of interleaving makes four cells a line.
+[[gnu::always_inline]] inline void replace_digit_cells(RasterWord* word, int place, int count,
+                                                       int first, int second) {
     const auto* const a = reinterpret_cast<const __m128i*>(digit_pair_lines.of[first]);
     const auto* const b = reinterpret_cast<const __m128i*>(digit_pair_lines.of[second]);
     const __m128i a0 = _mm_load_si128(a), a1 = _mm_load_si128(a + 1);
@@ -158,33 +155,25 @@ struct DigitCellLines {
     const __m128i q2 = _mm_unpacklo_epi16(a1, b1), q3 = _mm_unpackhi_epi16(a1, b1);
     const __m128i none = _mm_setzero_si128();
     const __m128i shift = _mm_cvtsi32_si128(8 * (place + 1));  // past the sign position
-    const auto placed = [&](__m128i lines) { return _mm_sll_epi64(lines, shift); };
-    return {{placed(_mm_unpacklo_epi32(q0, none)), placed(_mm_unpackhi_epi32(q0, none)),
-             placed(_mm_unpacklo_epi32(q1, none)), placed(_mm_unpackhi_epi32(q1, none)),
-             placed(_mm_unpacklo_epi32(q2, none)), placed(_mm_unpackhi_epi32(q2, none)),
-             placed(_mm_unpacklo_epi32(q3, none)), placed(_mm_unpackhi_epi32(q3, none))}};
-}
-
-// Writes the cells of a short whole number's item (digit_cell_lines) from byte `place` of the
-// raster word `word` and of the same word in the next 15 pixel lines; the cells beyond the item
-// are not written. Each line's word is read and written whole.
-[[gnu::always_inline]] inline void replace_digit_cells(RasterWord* word, int place, int count,
-                                                       int first, int second) {
-    const DigitCellLines lines = digit_cell_lines(place, first, second);
     const RasterWord mask = bytes_mask(place, count + 2);
+    // Lines 2k and 2k + 1 in pairs[k].
+    const __m128i pairs[cell_height / 2] = {
+        _mm_unpacklo_epi32(q0, none), _mm_unpackhi_epi32(q0, none), _mm_unpacklo_epi32(q1, none),
+        _mm_unpackhi_epi32(q1, none), _mm_unpacklo_epi32(q2, none), _mm_unpackhi_epi32(q2, none),
+        _mm_unpacklo_epi32(q3, none), _mm_unpackhi_epi32(q3, none)};
     for (int k = 0; k < cell_height / 2; ++k) {
         RasterWord* const first_line = word + 2 * k * raster_row_words;
         raster_replace_pair_within(first_line, first_line + raster_row_words, mask,
-                                   RasterWordPair(lines.pairs[k]));
+                                   RasterWordPair(_mm_sll_epi64(pairs[k], shift)));
     }
 }
 
 #if ZEMBLOR_RASTER_X86_64_FORMS
 // replace_digit_cells by the item's bytes alone, where the processor has AVX-512's byte masks:
-// nothing is read, and each line is one store. The lines are made as digit_cell_lines makes them,
-// in AVX2 registers, which interleave within each half: four lines a register, two from each half
-// of the glyph pairs. Out of line, as the compiler places these instructions only in a function
-// built for them.
+// nothing is read, and each line is one store. The lines are made as replace_digit_cells makes
+// them, in AVX2 registers, which interleave within each half: four lines a register, two from
+// each half of the glyph pairs. Out of line, as the compiler places these instructions only in a
+// function built for them.
 [[gnu::target("avx512bw,avx512vl"), gnu::noinline]] inline void write_digit_cell_bytes(
     RasterWord* word, int place, int count, int first, int second) {
     // Lines 0..7 of a pair in the low half, 8..15 in the high one.
@@ -196,7 +185,7 @@ struct DigitCellLines {
     const __m256i q0 = _mm256_unpacklo_epi16(a, b), q1 = _mm256_unpackhi_epi16(a, b);
     const __m256i none = _mm256_setzero_si256();
     const __m128i shift = _mm_cvtsi32_si128(8 * (place + 1));  // past the sign position
-    const auto bytes = std::uint8_t(((1u << (count + 2)) - 1) << place);
+    const std::uint8_t bytes = bytes_selected(place, count + 2);
     // Lines 2k, 2k + 1, 8 + 2k and 9 + 2k, in the four lanes of quads[k].
     const __m256i quads[4] = {_mm256_unpacklo_epi32(q0, none), _mm256_unpackhi_epi32(q0, none),
                               _mm256_unpacklo_epi32(q1, none), _mm256_unpackhi_epi32(q1, none)};
