@@ -195,7 +195,8 @@ inline __m128i glyph_column(std::uint8_t code) {
     const std::uint8_t bytes = bytes_selected(0, count + 2);
     // Lines 2k, 2k + 1, 8 + 2k and 9 + 2k, in the four lanes of quads[k].
     const __m256i quads[4] = {_mm256_shuffle_epi8(q0, first_two), _mm256_shuffle_epi8(q0, last_two),
-                              _mm256_shuffle_epi8(q1, first_two), _mm256_shuffle_epi8(q1, last_two)};
+                              _mm256_shuffle_epi8(q1, first_two),
+                              _mm256_shuffle_epi8(q1, last_two)};
     for (int k = 0; k < 4; ++k) {
         RasterWord* const line = top_line + 2 * k * raster_row_words;
         raster_write_lane_bytes<0>(line, first_byte, bytes, quads[k]);
