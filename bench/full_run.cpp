@@ -12,10 +12,13 @@
 // or between pairs.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/run_load.h"
@@ -81,6 +84,25 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// An interval that holds the median of the distribution the values come from with a chance of
+// at least 95%, whatever that distribution: from the k-th smallest to the k-th largest value,
+// with k the largest for which fewer than k of n values fall below the median with a chance of
+// at most 2.5%. None for fewer than 6 values.
+std::optional<std::pair<double, double>> median_interval(std::vector<double> values) {
+    const int n = int(values.size());
+    double below = std::ldexp(1.0, -n);  // the chance that none falls below the median
+    double chance_of_i = below;
+    int k = 0;
+    while (below <= 0.025) {
+        ++k;
+        chance_of_i *= double(n - k + 1) / k;  // of exactly k below
+        below += chance_of_i;
+    }
+    if (k == 0) return std::nullopt;
+    std::sort(values.begin(), values.end());
+    return std::pair{values[k - 1], values[n - k]};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,15 +114,15 @@ int main(int argc, char** argv) {
         whole.push_back(measured.interval);
         steady.push_back(measured.steady);
         load.push_back(seconds_of_drawing_load());
-        std::printf(
-            "run %d: timed interval %.4f s (steady clock %.4f s), drawing load alone %.4f s, "
-            "ratio %.3f (%.3f)\n",
-            run, whole.back(), steady.back(), load.back(), whole.back() / load.back(),
-            steady.back() / load.back());
         const double load_around = (load_before + load.back()) / 2;
         pair_ratios.push_back(steady.back() / load_around);
         pair_beyond.push_back((steady.back() - load_around) * 1e9 / load_circles);
         load_before = load.back();
+        std::printf(
+            "run %d: timed interval %.4f s (steady clock %.4f s), drawing load alone %.4f s, "
+            "ratio %.3f (%.3f); against the loads around it %.4f, %.1f ns a circle beyond\n",
+            run, whole.back(), steady.back(), load.back(), whole.back() / load.back(),
+            steady.back() / load.back(), pair_ratios.back(), pair_beyond.back());
     }
     const double whole_median = median(whole);
     const double load_median = median(load);
@@ -116,6 +138,12 @@ int main(int argc, char** argv) {
         "pair by pair, by the steady clock against the load alone around each run: median "
         "ratio %.3f, median %.1f ns a circle beyond the load\n",
         median(pair_ratios), median(pair_beyond));
+    if (const auto interval = median_interval(pair_beyond)) {
+        std::printf(
+            "the median's 95%% interval, from the pairs alone: %.1f to %.1f ns a circle beyond "
+            "the load\n",
+            interval->first, interval->second);
+    }
     // On a shared machine the other work only ever adds time: the fastest runs show the least
     // of it.
     const double whole_fastest = *std::min_element(whole.begin(), whole.end());

@@ -181,18 +181,20 @@ inline void raster_replace_pair_within(RasterWord* first, RasterWord* second, Ra
 
 #if ZEMBLOR_RASTER_X86_64_FORMS
 // Where the processor has AVX-512 (BW and VL, which processor_has_avx512_bytes tells): stores
-// the bytes `bytes` (bit i for byte i, the mask's bytes) of the 64-bit lane `lane` of `lines` into
-// the word `word` points to, without reading it; no other byte is touched. The store is that of
-// the whole register from `lane` words before the word, every byte but the word's masked off: a
+// the bytes `bytes` (bit i for byte i) of the 64-bit lane `lane` of `lines` from byte
+// `first_byte` of the pixel line that starts at `line`, without reading them; no other byte is
+// touched, and the bytes may lie in two words of the line. The store is that of the whole
+// register from `lane` words before the first byte, every byte but the lane's masked off: a
 // masked-off byte is neither written nor can it fault. A store under a mask is not one
-// indivisible access of the word, but only the bytes written change: the presenting thread may
+// indivisible access of a word, but only the bytes written change: the presenting thread may
 // see some bytes of a pixel line new and others not yet, as it may see some lines of a print new
 // and others old.
 template <int lane>
 [[gnu::target("avx512bw,avx512vl"), gnu::always_inline]] inline void raster_write_lane_bytes(
-    RasterWord* word, std::uint8_t bytes, __m256i lines) {
+    RasterWord* line, unsigned first_byte, std::uint8_t bytes, __m256i lines) {
     static_assert(lane >= 0 && lane < 4);
-    _mm256_mask_storeu_epi8(word - lane, __mmask32{bytes} << (8 * lane), lines);
+    char* const start = reinterpret_cast<char*>(line) + first_byte - 8 * lane;
+    _mm256_mask_storeu_epi8(start, __mmask32{bytes} << (8 * lane), lines);
 }
 #endif
 

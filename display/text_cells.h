@@ -169,48 +169,55 @@ inline __m128i glyph_column(std::uint8_t code) {
 }
 
 #if ZEMBLOR_RASTER_X86_64_FORMS
-// replace_digit_cells by the item's bytes alone, where the processor has AVX-512's byte masks:
-// nothing is read, and each line is one store. The lines are made as replace_digit_cells makes
-// them, in AVX2 registers, which interleave within each half: four lines a register, two from
-// each half of the glyph pairs. Out of line, as the compiler places these instructions only in a
-// function built for them.
+// The cells of replace_digit_cells by the item's bytes alone, where the processor has AVX-512's
+// byte masks: nothing is read, and each line is one store, made at the item's first byte, so
+// that neither the lines nor the mask depend on where the item lies in its words. The lines
+// are made in AVX2 registers, which shuffle within each half: four lines a register, two from
+// each half of the glyph pairs, each line the sign position's blank, the four digit cells and
+// blanks. Out of line, as the compiler places these instructions only in a function built for
+// them.
 [[gnu::target("avx512bw,avx512vl"), gnu::noinline]] inline void write_digit_cell_bytes(
-    RasterWord* word, int place, int count, int first, int second) {
+    RasterWord* top_line, unsigned first_byte, int count, int first, int second) {
     // Lines 0..7 of a pair in the low half, 8..15 in the high one.
     const __m256i a =
         _mm256_load_si256(reinterpret_cast<const __m256i*>(digit_pair_lines.of[first]));
     const __m256i b =
         _mm256_load_si256(reinterpret_cast<const __m256i*>(digit_pair_lines.of[second]));
-    // The four digit cells of lines 4q..4q + 3 and 8 + 4q..8 + 4q + 3.
+    // The four digit cells of lines 4q..4q + 3 and 8 + 4q..8 + 4q + 3, four bytes a line.
     const __m256i q0 = _mm256_unpacklo_epi16(a, b), q1 = _mm256_unpackhi_epi16(a, b);
-    const __m256i none = _mm256_setzero_si256();
-    const __m128i shift = _mm_cvtsi32_si128(8 * (place + 1));  // past the sign position
-    const std::uint8_t bytes = bytes_selected(place, count + 2);
+    // Lines 4j and 4j + 1 of each half (index 0x80 gives a zero byte), or 4j + 2 and 4j + 3.
+    constexpr char z = char(0x80);
+    const __m256i first_two = _mm256_setr_epi8(z, 0, 1, 2, 3, z, z, z, z, 4, 5, 6, 7, z, z, z,  //
+                                               z, 0, 1, 2, 3, z, z, z, z, 4, 5, 6, 7, z, z, z);
+    const __m256i last_two =
+        _mm256_setr_epi8(z, 8, 9, 10, 11, z, z, z, z, 12, 13, 14, 15, z, z, z,  //
+                         z, 8, 9, 10, 11, z, z, z, z, 12, 13, 14, 15, z, z, z);
+    const std::uint8_t bytes = bytes_selected(0, count + 2);
     // Lines 2k, 2k + 1, 8 + 2k and 9 + 2k, in the four lanes of quads[k].
-    const __m256i quads[4] = {_mm256_unpacklo_epi32(q0, none), _mm256_unpackhi_epi32(q0, none),
-                              _mm256_unpacklo_epi32(q1, none), _mm256_unpackhi_epi32(q1, none)};
+    const __m256i quads[4] = {_mm256_shuffle_epi8(q0, first_two), _mm256_shuffle_epi8(q0, last_two),
+                              _mm256_shuffle_epi8(q1, first_two),
+                              _mm256_shuffle_epi8(q1, last_two)};
     for (int k = 0; k < 4; ++k) {
-        RasterWord* const line = word + 2 * k * raster_row_words;
-        const __m256i lines = _mm256_sll_epi64(quads[k], shift);
-        raster_write_lane_bytes<0>(line, bytes, lines);
-        raster_write_lane_bytes<1>(line + raster_row_words, bytes, lines);
-        raster_write_lane_bytes<2>(line + 8 * raster_row_words, bytes, lines);
-        raster_write_lane_bytes<3>(line + 9 * raster_row_words, bytes, lines);
+        RasterWord* const line = top_line + 2 * k * raster_row_words;
+        raster_write_lane_bytes<0>(line, first_byte, bytes, quads[k]);
+        raster_write_lane_bytes<1>(line + raster_row_words, first_byte, bytes, quads[k]);
+        raster_write_lane_bytes<2>(line + 8 * raster_row_words, first_byte, bytes, quads[k]);
+        raster_write_lane_bytes<3>(line + 9 * raster_row_words, first_byte, bytes, quads[k]);
     }
 }
 #endif
 
-// Writes the cells of a short whole number's item from byte `place` of the raster word `word`
-// and of the same word in the next 15 pixel lines: a blank, `count` (1 to 4) digits whose glyph
+// Writes the cells of a short whole number's item from byte `first_byte` of the pixel line that
+// starts at `top_line` and of the next 15 lines: a blank, `count` (1 to 4) digits whose glyph
 // pairs are the entries `first` and `second` of digit_pair_lines (the cells beyond `count` are
-// not written), and a blank.
-[[gnu::always_inline]] inline void store_digit_cells(RasterWord* word, int place, int count,
-                                                     int first, int second) {
+// not written), and a blank. The item lies within one raster word.
+[[gnu::always_inline]] inline void store_digit_cells(RasterWord* top_line, unsigned first_byte,
+                                                     int count, int first, int second) {
 #if ZEMBLOR_RASTER_X86_64_FORMS
     if (processor_has_avx512_bytes)
-        return write_digit_cell_bytes(word, place, count, first, second);
+        return write_digit_cell_bytes(top_line, first_byte, count, first, second);
 #endif
-    replace_digit_cells(word, place, count, first, second);
+    replace_digit_cells(top_line + first_byte / 8, int(first_byte % 8), count, first, second);
 }
 
 #else
@@ -228,7 +235,10 @@ inline void store_cells_in_word(RasterWord* word, int place, const std::uint8_t*
     }
 }
 
-inline void store_digit_cells(RasterWord* word, int place, int count, int first, int second) {
+inline void store_digit_cells(RasterWord* top_line, unsigned first_byte, int count, int first,
+                              int second) {
+    RasterWord* const word = top_line + first_byte / 8;
+    const int place = int(first_byte % 8);
     const RasterWord mask = bytes_mask(place, count + 2);
     const std::uint16_t* const a = digit_pair_lines.of[first];
     const std::uint16_t* const b = digit_pair_lines.of[second];

@@ -319,6 +319,5 @@ void print_number(double value, NumberKind kind, EndOfLine end_of_line) {
     move_text_cursor({cursor.row + 1, 1});
     const unsigned first_byte = unsigned(cursor.column - 1);
     RasterWord* const top_line = raster_row_address((cursor.row - 1) * cell_height);
-    store_digit_cells(top_line + first_byte / 8, int(first_byte % 8), item.count, item.first,
-                      item.second);
+    store_digit_cells(top_line, first_byte, item.count, item.first, item.second);
 }

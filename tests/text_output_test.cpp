@@ -405,7 +405,8 @@ TEST_F(Text, DigitCellsByTheirBytesAreThoseByWholeWords) {
         {digit_and_blanks, blanks}, {digits, blanks}, {digits, digit_and_blanks}, {digits, digits}};
     std::mt19937_64 random(20261226);
     const auto any_of = [&](Entries e) { return e.from + int(random() % (e.to - e.from + 1)); };
-    RasterWord* const word = g_raster.words + 3 * cell_height * raster_row_words + 1;
+    RasterWord* const top_line = g_raster.words + 3 * cell_height * raster_row_words;
+    RasterWord* const word = top_line + 1;
     Raster background, by_words;
     int failures = 0;
     const auto compare = [&](int place, int count, int first, int second) {
@@ -415,7 +416,7 @@ TEST_F(Text, DigitCellsByTheirBytesAreThoseByWholeWords) {
         replace_digit_cells(word, place, count, first, second);
         by_words = g_raster;
         g_raster = background;
-        write_digit_cell_bytes(word, place, count, first, second);
+        write_digit_cell_bytes(top_line, unsigned(8 + place), count, first, second);
         if (std::memcmp(&by_words, &g_raster, sizeof(Raster)) != 0 && ++failures <= 10)
             ADD_FAILURE() << "place " << place << ", count " << count << ", pairs " << first
                           << " and " << second;
