@@ -268,7 +268,8 @@ std::string report_page(const Comparison& comparison) {
         "<p class=\"lead\">The result of every counted run, in seconds (less is faster), fastest "
         "record first; speed against " +
         html_text(comparison.reference->label) +
-        ", the first file given.</p>\n<figure class=\"chart\">\n";
+        ", the first file given: the ratio of the mean results, ± the half-width of its 95% "
+        "interval.</p>\n<figure class=\"chart\">\n";
     for (const ComparisonRow& row : comparison.rows)
         html += chart_row(axis, row);
     html += axis_svg(axis) +

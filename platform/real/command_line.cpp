@@ -33,7 +33,7 @@ constexpr char usage[] =
     "                          (status 130)\n"
     "      --runs=auto         counted runs until the standard error of their mean result is\n"
     "                          at most 1% of it: at least 3, at most 30\n"
-    "      --max-runs=N        the most runs --runs=auto makes (default 30)\n"
+    "      --max-runs=N        the most runs --runs=auto makes (3 or more, default 30)\n"
     "      --warmup=N          N runs first that are drawn and not counted (default 0)\n"
     "      --export-json=FILE  at the end, write a JSON record of the runs and the machine to\n"
     "                          FILE (- for standard output, which then carries it alone: the\n"
@@ -278,7 +278,7 @@ Options read_options(int argc, char** argv) {
                 options.label = optarg;
                 break;
             case max_runs:
-                options.max_runs = count_of("max-runs", optarg, 1);
+                options.max_runs = count_of("max-runs", optarg, least_max_runs);
                 max_runs_given = true;
                 break;
             case compare:

@@ -148,10 +148,11 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
         {{"--headless=1"}, 2, "", "morvel7: option '--headless' takes no argument\n" + hint},
         {{"--label="}, 2, "", "morvel7: option '--label' needs a text\n" + hint},
         {{"--max-runs=5"}, 2, "", "morvel7: option '--max-runs' needs '--runs=auto'\n" + hint},
-        {{"--runs=auto", "--max-runs=0"},
+        // An automatic series makes 3 runs at least.
+        {{"--runs=auto", "--max-runs=2"},
          2,
          "",
-         "morvel7: option '--max-runs' takes a whole number from 1 to 1000000, not '0'\n" + hint},
+         "morvel7: option '--max-runs' takes a whole number from 3 to 1000000, not '2'\n" + hint},
         // A fault wins over --help, wherever it stands.
         {{"--help", "--bogus"}, 2, "", "morvel7: unrecognised option '--bogus'\n" + hint},
         // Read as getopt_long reads them: a unique prefix stands for its option; short options
