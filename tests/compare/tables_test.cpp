@@ -11,6 +11,7 @@
 
 #include "compare/comparison.h"
 #include "compare/record.h"
+#include "compare/report_page.h"
 
 namespace {
 
@@ -57,6 +58,47 @@ TEST(Tables, RowsGoFastestFirstAgainstTheFirstFileGiven) {
     EXPECT_EQ(speed_text(comparison.rows[0]), "3.20 × as fast");
     EXPECT_EQ(verdict_text(comparison.rows[0]), "cannot tell: one run");
     EXPECT_EQ(speed_text(comparison.rows[2]), "1 (reference)");
+}
+
+TEST(Tables, TheVerdictReadsNoWhereTheIntervalTakesIn1) {
+    // The two samples of R's t.test(ts1, ts2) example of Welch's test as seconds (p = 0.084 by
+    // Welch's test, 0.071 by the ratio's), and two records that each repeat one result, a step of
+    // the clock apart: no spread in either, yet no certainty.
+    std::vector<Record> records = loaded({"welch-ts1.json", "welch-ts2.json"});
+    const struct {
+        const char* name;
+        std::vector<double> first, second;
+        std::string verdict;
+    } cases[] = {
+        {"the worked example", records[0].results, records[1].results, "no (p = 0.071)"},
+        {"a step apart",
+         {0.703125, 0.703125},
+         {0.6953125, 0.6953125, 0.6953125},
+         "no (p = 0.14, clock steps)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        records[0].results = c.first;
+        records[1].results = c.second;
+        const Comparison comparison = compare_records(records);
+        const ComparisonRow& row = comparison.rows[comparison.rows[0].reference ? 1 : 0];
+        EXPECT_EQ(verdict_text(row), c.verdict);
+        EXPECT_FALSE(row.speed.clear);
+        EXPECT_LT(row.speed.ratio.low, 1);
+        EXPECT_GT(row.speed.ratio.high, 1);
+        // Every format says so.
+        const std::string text = comparison_table(comparison, TableFormat::text);
+        EXPECT_NE(text.find("  " + c.verdict + "\n"), std::string::npos) << text;
+        EXPECT_NE(comparison_table(comparison, TableFormat::markdown).find("| " + c.verdict + " |"),
+                  std::string::npos);
+        const std::string csv = comparison_table(comparison, TableFormat::csv);
+        EXPECT_NE(csv.find(",no\n"), std::string::npos) << csv;
+        EXPECT_EQ(csv.find(",yes\n"), std::string::npos) << csv;
+        EXPECT_NE(
+            comparison_table(comparison, TableFormat::json).find("\"clear_at_5_percent\": false"),
+            std::string::npos);
+        EXPECT_NE(report_page(comparison).find(">" + c.verdict + "<"), std::string::npos);
+    }
 }
 
 TEST(Tables, FormatOneRecordsAreLabelledByTheirFileName) {
