@@ -483,8 +483,9 @@ TEST(Headless, RunsGivenAsOnePrintsItsSummaryToo) {
 }
 
 TEST(Headless, TheElapsedTimeIgnoresAStepOfTheWallClock) {
-    // The wall clock stepped 30 s forward at each of its readings: the result, from the time of
-    // day, takes in the steps; the elapsed time, from the monotonic clock, does not.
+    // The wall clock stepped 1000 s forward (longer than any run, even under a sanitizer) at each
+    // of its readings: the result, from the time of day, takes in the steps; the elapsed time, from
+    // the monotonic clock, does not.
     if (!emulator().empty()) GTEST_SKIP() << "the emulator, not the program, would be preloaded";
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's library must come first";
@@ -508,13 +509,13 @@ TEST(Headless, TheElapsedTimeIgnoresAStepOfTheWallClock) {
     const std::string elapsed_line = ended.output.substr(line_end + 1);
     ASSERT_TRUE(elapsed_line.starts_with("Elapsed: ")) << ended.output;
     const double elapsed = std::strtod(elapsed_line.c_str() + 9, nullptr);
-    EXPECT_GE(*result, 30) << "the step fell outside the timed interval";
-    EXPECT_LT(elapsed, 30) << elapsed_line;
+    EXPECT_GE(*result, 1000) << "the step fell outside the timed interval";
+    EXPECT_LT(elapsed, 1000) << elapsed_line;
     // What remains of the result beyond whole steps is the elapsed time, to the clock's
     // resolution (hundredths, in Singles).
-    const double steps = std::round((*result - elapsed) / 30);
+    const double steps = std::round((*result - elapsed) / 1000);
     EXPECT_GE(steps, 1);
-    EXPECT_NEAR(*result - 30 * steps, elapsed, 0.03) << ended.output;
+    EXPECT_NEAR(*result - 1000 * steps, elapsed, 0.03) << ended.output;
 }
 
 TEST(Summary, FiguresOfResultsInAnyOrder) {
