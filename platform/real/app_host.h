@@ -1,9 +1,16 @@
-// How the executable asks the real host to run the program: choices made before host_run (from
-// the command line) that the host carries out around the program, which never sees them. Only
-// the executable's top includes this; the program knows host.h alone.
+// What the real host offers the executable (app/) beyond host.h, all of it choices and results
+// around the program, which never sees them: how to run it (run settings, chosen from the command
+// line before host_run), the monotonic stamps of its clock readings, the machine it ran on, and
+// the files and standard output it leaves behind. The program knows host.h alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// ---- Run settings (run_settings.cpp) ----
 
 // Called once as the process ends through host_exit, after the graphics screen is closed (or
 // given up) and the terminal put back; returns the status it ends with. It runs on the thread
@@ -50,3 +57,98 @@ void host_set_run_settings(const RunSettings& settings);
 // the program ends the run its own way (RunHandedBack, runtime/program.h) for the executable to
 // set the run's state back and run again. Every run is the last unless said otherwise.
 void host_begin_run(bool last);
+
+// ---- Clock stamps (clock_stamps.cpp) ----
+//
+// The monotonic stamps of the clock readings. The real host stamps every reading of the time of
+// day as it takes it, so the first and last readings of a run bracket the very interval the
+// result measures, on a clock that is neither rounded to hundredths nor set back at midnight.
+
+struct ClockStamps {
+    int readings;  // the clock readings since the last reset
+    // Seconds on the monotonic clock at the first and the last of them; 0 without one.
+    double first_seconds;
+    double last_seconds;
+};
+
+// Forgets the readings so far: before each run.
+void clock_stamps_reset();
+ClockStamps clock_stamps();
+
+// Stamps one reading: the host's clock calls this with every reading it takes.
+void clock_stamp_reading();
+
+// ---- The machine (system_info.cpp; machine_info.cpp, a twin for each system) ----
+//
+// The machine a run was made on, as the executable's record names it: the processor, the
+// operating system, the SDL library and the window. Read by the executable's top at the end; the
+// window notes what it opened with.
+
+// Each optional fact is left empty where the system does not tell it.
+struct SystemInfo {
+    std::string host_name;  // the machine's name on the network; empty where it has none
+    std::string cpu_model;  // as the system names it; empty where it does not say
+    int logical_cpus;       // the processors the system has online
+    int usable_cpus;        // those this process may run on
+    std::optional<std::vector<int>> usable_cpu_list;  // their numbers, in order
+    std::string os;                                   // the system's name, e.g. "Linux"
+    std::string os_release;  // the distribution's name where it gives one, else empty
+    std::string kernel;      // the kernel's release
+    std::string machine;     // the processor architecture, e.g. "x86_64"
+    std::optional<std::uint64_t> memory_bytes;  // the physical memory in all
+    // The frequency limits of the first processor this process may use, in MHz, and the policy
+    // that moves it between them (Linux's cpufreq governor).
+    std::optional<double> cpu_min_mhz;
+    std::optional<double> cpu_max_mhz;
+    std::optional<std::string> cpu_governor;
+    std::string sdl_compiled;  // the SDL version built against, "2.26.5"
+    std::string sdl_linked;    // the SDL version in use
+    std::string video_driver;  // SDL's video driver of the window; empty if none opened
+    int window_scale;          // the window's whole factor when it opened; 0 if none opened
+};
+
+SystemInfo system_info();
+
+// The machine's part alone: processor, memory, system, kernel (machine_info.cpp, a twin for each
+// system).
+SystemInfo machine_info();
+
+// The time now in UTC, as ISO 8601 to the second: "2026-12-24T20:41:07Z".
+std::string utc_time_now();
+
+// The window as it opened: SDL's driver name and its whole scale factor (window.cpp).
+void system_info_note_window(const char* video_driver, int scale);
+
+// ---- What the process leaves behind ----
+//
+// What the executable leaves behind as the process ends (output_file.cpp, a twin for each system,
+// and standard_output.cpp), written so that a failure is always
+// reported and nothing good is lost: files named on the command line and standard output.
+
+// Writes `size` bytes from `data` to the file `path`. A regular file, or a name not yet taken, is
+// written to a new file in the same folder, flushed to disk and renamed over `path` only once
+// complete, so that on any failure the file that was there stays exactly as it was. Anything else
+// (a FIFO, a device) is written directly. Returns an empty string on
+// success, otherwise the reason in the system's words.
+std::string write_output_file(const char* path, const void* data, std::size_t size);
+
+// Whether `path` names standard output's own file: "-", the system's names for it (/dev/stdout,
+// /dev/fd/1), or the very file standard output goes to (a null device excepted, as writing to it
+// directly or through standard output comes to the same). Such an output is written through
+// standard output, in order with the rest, as a file opened again by its name would be truncated
+// and written over from its start.
+bool names_standard_output(const char* path);
+
+// Whether the two names lead to one file, existing or to be made (a null device excepted).
+bool name_one_file(const char* first, const char* second);
+
+// From now on standard output takes bytes as they are, before a file goes there: Windows writes a
+// line feed as CR LF otherwise. Nothing to do on POSIX.
+void set_standard_output_binary();
+
+// Writes to standard output, remembering the first failure instead of reporting it.
+void write_standard_output(const void* data, std::size_t size);
+
+// Flushes and closes standard output. Returns false after any write, flush or close failure,
+// having written "morvel7: write error: REASON" on standard error.
+bool finish_standard_output();

@@ -8,9 +8,9 @@
 //
 // One file for each section of host.h: process.cpp, window.cpp, keyboard.cpp (with its table,
 // key_table.cpp), terminal.cpp, faults.cpp (with the signals that end or stop the process,
-// signals.cpp), clock.cpp; Xlib's error handlers in x11_errors.cpp; and, for the executable's top
-// only, command_line.cpp (its options), run_settings.cpp (what it chose, in run_settings.h),
-// output_file.cpp and standard_output.cpp (what it leaves behind, in output_file.h).
+// signals.cpp), clock.cpp; Xlib's error handlers in x11_errors.cpp; and, for the executable
+// only, behind app_host.h: run_settings.cpp (what it chose), clock_stamps.cpp, system_info.cpp,
+// output_file.cpp and standard_output.cpp (what it leaves behind).
 //
 // The files here in platform/real/ are SDL and standard C++ alone, the same on every system.
 // Those that call the system are twins with the same names, one in platform/posix/ and one in
@@ -28,7 +28,7 @@
 #include <string>
 
 #include "platform/host.h"
-#include "platform/real/run_settings.h"
+#include "platform/real/app_host.h"
 
 struct SDL_Window;
 

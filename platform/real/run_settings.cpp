@@ -1,7 +1,7 @@
 // Run settings: host_set_run_settings, set once before the threads start and only read after;
 // and the repeated runs, host_begin_run on the program thread between runs and the run's
 // boundary in host_wait_for_key.
-#include "platform/real/run_settings.h"
+#include "platform/real/app_host.h"
 
 #include <atomic>
 
