@@ -1,14 +1,17 @@
-// What the window needs settled in the system around SDL on Windows.
-#include "platform/windows/windows_host.h"
+// The system around SDL's window where SDL shows windows through the system's one native driver
+// (Windows, and, untested, macOS): the twin of platform/posix/window_system.cpp. Nothing of the
+// environment needs settling and no helper is started; the build names the driver
+// (ZEMBLOR_NATIVE_VIDEO_DRIVER, platform/CMakeLists.txt).
+#include <string>
 
-void window_prepare() {
-    // SDL on Windows reads nothing of the environment that needs settling, and starts no helper.
-}
+#include "platform/system.h"
+
+void window_prepare() {}
 
 const char* video_drivers() {
     // Only the driver that shows a window: SDL's offscreen and dummy ones would open nothing
     // visible, and the run would wait for a key no one can give it.
-    return "windows";
+    return ZEMBLOR_NATIVE_VIDEO_DRIVER;
 }
 
 std::string display_tried() {

@@ -1,8 +1,7 @@
-// Xlib's handlers on Windows, whose window system is not X: the twin of
-// platform/posix/x11_errors.cpp.
-// No X server is there to send errors or lose the connection, and a window is destroyed only
-// by the program.
-#include "platform/windows/windows_host.h"
+// Xlib's handlers where windows do not go through X (Windows, macOS): the twin of
+// platform/posix/x11_errors.cpp. No X server is there to send errors or lose the connection, and
+// a window is destroyed only by the program.
+#include "platform/system.h"
 
 void x11_take_error_handlers() {}
 
