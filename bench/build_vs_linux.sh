@@ -10,8 +10,9 @@
 #        (defaults build/windows, 7, 3, 4). Each build needs its benchmarks: build/release from
 #        `cmake --workflow --preset release`, build/windows from `sh scripts/ports/windows.sh`,
 #        build/arm64 from `sh scripts/ports/arm64.sh`, or any other build of the tree.
-# A Windows build runs under Wine, whose server, started before the first pair, waits on the
-# other core; a build cross-built for another processor under the emulator its tests use.
+# A Windows build runs under Wine, whose server and services, started before the first pair,
+# wait on the other core; a build cross-built for another processor under the emulator its tests
+# use.
 set -e
 cd "$(dirname "$0")/.."
 other_build=${1:-build/windows}
@@ -40,6 +41,9 @@ trap 'rm -f "$results"' EXIT
 if [ "$run" = wine ]; then
     # Already running for this prefix: that one serves.
     taskset -c "$other" wineserver -p 2>/dev/null || true
+    # The first program started also starts Wine's services, which stay and take the cores it
+    # had: this one, on the other core.
+    taskset -c "$other" wine "$other_build/morvel7.exe" --help >/dev/null
     trap 'rm -f "$results"; wineserver -k 2>/dev/null || true' EXIT
 fi
 
