@@ -28,8 +28,11 @@ if [ -f "$other_build/morvel7.exe" ]; then
     WINEDEBUG=-all
     export WINEPREFIX WINEDEBUG
 else
-    run=$(sed -n 's/^ZEMBLOR_EMULATOR_PATH:[A-Z]*=//p' "$other_build/CMakeCache.txt" 2>/dev/null)
+    run=""
     exe=""
+    if [ -f "$other_build/CMakeCache.txt" ]; then
+        run=$(sed -n 's/^ZEMBLOR_EMULATOR_PATH:[A-Z]*=//p' "$other_build/CMakeCache.txt")
+    fi
 fi
 for program in "$linux/morvel7" "$linux/bench/load_alone" "$other_build/morvel7$exe" \
     "$other_build/bench/load_alone$exe"; do
@@ -47,31 +50,44 @@ if [ "$run" = wine ]; then
     trap 'rm -f "$results"; wineserver -k 2>/dev/null || true' EXIT
 fi
 
-# The load's seconds, or the whole run's (its elapsed line), of one process pinned to `core`.
+# A program pinned to `core`: of the Linux build, or of the other, through Wine or the emulator
+# where it needs one.
+on_core() {
+    taskset -c "$core" "$@"
+}
+other_on_core() {
+    if [ -n "$run" ]; then taskset -c "$core" "$run" "$@"; else taskset -c "$core" "$@"; fi
+}
+# The load's seconds, or the whole run's (its elapsed line), of one process: `load on_core
+# PROGRAM`.
 load() {
-    taskset -c "$core" "$@" draw_circle | sed -n 's/^draw_circle: \([0-9.]*\) s.*/\1/p'
+    "$1" "$2" draw_circle | sed -n 's/^draw_circle: \([0-9.]*\) s.*/\1/p'
 }
 whole() {
-    taskset -c "$core" "$@" --headless --print-elapsed | sed -n 's/^Elapsed: \([0-9.]*\) s.*/\1/p'
+    "$1" "$2" --headless --print-elapsed | sed -n 's/^Elapsed: \([0-9.]*\) s.*/\1/p'
 }
 # Runs `what` (load or whole) of both builds, in the order the pair's number gives; prints
 # "other linux".
 pair() {
     if [ $(($2 % 2)) -eq 1 ]; then
-        o=$($1 $run "$other_build/$3$exe")
-        l=$($1 "$linux/$3")
+        o=$($1 other_on_core "$other_build/$3$exe")
+        l=$($1 on_core "$linux/$3")
     else
-        l=$($1 "$linux/$3")
-        o=$($1 $run "$other_build/$3$exe")
+        l=$($1 on_core "$linux/$3")
+        o=$($1 other_on_core "$other_build/$3$exe")
     fi
-    [ -n "$o" ] && [ -n "$l" ] || { echo "pair $2: no figure from $1" >&2; exit 1; }
     echo "$o $l"
 }
 
 echo "$other_build${run:+ (through $run)} against $linux, on core $core"
 n=1
 while [ "$n" -le "$pairs" ]; do
+    # shellcheck disable=SC2046 # four numbers, one word each
     set -- $(pair load "$n" bench/load_alone) $(pair whole "$n" morvel7)
+    if [ $# -ne 4 ]; then
+        echo "pair $n: a program printed no figure" >&2
+        exit 1
+    fi
     echo "$1 $2 $3 $4" >>"$results"
     awk -v n="$n" -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN {
         printf "pair %d: load %.4f s against %.4f s, ratio %.3f; " \
