@@ -42,11 +42,12 @@ done
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 if [ "$run" = wine ]; then
-    # Already running for this prefix: that one serves.
-    taskset -c "$other" wineserver -p 2>/dev/null || true
+    # Already running for this prefix: that one serves. Neither it nor the services keep this
+    # script's output open, which a pipe after it would wait on.
+    taskset -c "$other" wineserver -p >/dev/null 2>&1 || true
     # The first program started also starts Wine's services, which stay and take the cores it
     # had: this one, on the other core.
-    taskset -c "$other" wine "$other_build/morvel7.exe" --help >/dev/null
+    taskset -c "$other" wine "$other_build/morvel7.exe" --help >/dev/null 2>&1
     trap 'rm -f "$results"; wineserver -k 2>/dev/null || true' EXIT
 fi
 
