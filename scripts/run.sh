@@ -1,13 +1,14 @@
 #!/bin/sh
-# Installs what is missing, builds the optimised program and runs the benchmark with the
-# arguments given (scripts/run.sh --headless --runs=5), in the folder it was called from, so that
-# a relative file name given to the program (--export-json=mine.json) means what it means there.
+# Installs what is missing, builds the optimised program (and what `cmake --install` puts in place
+# beside it) and runs the benchmark with the arguments given (scripts/run.sh --headless --runs=5),
+# in the folder it was called from, so that a relative file name given to the program
+# (--export-json=mine.json) means what it means there.
 set -e
 top="$(cd "$(dirname "$0")/.." && pwd)"
 (
     cd "$top"
     sh scripts/setup-debian.sh
     cmake --preset release >/dev/null
-    cmake --build --preset release --parallel --target morvel7
+    cmake --build --preset release --parallel --target installable
 )
 exec "$top/build/release/morvel7" "$@"
