@@ -59,11 +59,10 @@ std::string readable_summary(const Summary& summary, bool utf8) {
 std::string progress_text(const SeriesPlan& plan, int run_number, double seconds_per_run) {
     const bool warming = run_number <= plan.warmup;
     const int last = plan.warmup + (plan.automatic ? plan.max_runs : plan.counted);
-    std::string text = warming ? "Warm-up " + std::to_string(run_number) + " of " +
-                                     std::to_string(plan.warmup)
-                               : "Run " + std::to_string(run_number - plan.warmup) + " of " +
-                                     (plan.automatic ? "at most " : "") +
-                                     std::to_string(last - plan.warmup);
+    std::string text =
+        warming ? "Warm-up " + std::to_string(run_number) + " of " + std::to_string(plan.warmup)
+                : "Run " + std::to_string(run_number - plan.warmup) + " of ";
+    if (!warming) text += (plan.automatic ? "at most " : "") + std::to_string(last - plan.warmup);
     if (seconds_per_run > 0) {
         // The run now beginning is still to come.
         const double left = seconds_per_run * (last - run_number + 1);

@@ -34,10 +34,10 @@ Options chosen;  // with what one option implies for another
 std::string started_utc;
 
 struct LinesState {
-    std::mutex lock;        // the program thread prints between runs, an end on the main thread
-    std::size_t out = 0;    // the counted runs whose lines are out
-    bool closed = false;    // the end printed its own: nothing follows
-    bool written = false;   // some went to standard output
+    std::mutex lock;       // the program thread prints between runs, an end on the main thread
+    std::size_t out = 0;   // the counted runs whose lines are out
+    bool closed = false;   // the end printed its own: nothing follows
+    bool written = false;  // some went to standard output
 };
 
 LinesState lines;

@@ -1,5 +1,6 @@
 // What the runs leave behind when they end, as the command line asked: the result lines and
-// their summary on standard output (each run's lines as it ends), the final screen in a PNG file and the JSON record.
+// their summary on standard output (each run's lines as it ends), the final screen in a PNG file
+// and the JSON record.
 #pragma once
 
 #include "platform/real/command_line.h"

@@ -13,15 +13,19 @@ TEST(ReadableSummary, RoundedWhereTheSpreadBegins) {
         std::vector<double> results;
         const char* line;
     } cases[] = {
-        {"first digit of the spread kept", {0.380, 0.381, 0.381, 0.385, 0.390},
+        {"first digit of the spread kept",
+         {0.380, 0.381, 0.381, 0.385, 0.390},
          "median 0.381 s ± 0.004 s (1.1%), 5 runs, 0.380–0.390 s"},
         // One digit would round 0.0100 to 0.01 and 0.0149 alike.
-        {"a spread whose first digit is 1 keeps two", {0.70, 0.71, 0.72},
+        {"a spread whose first digit is 1 keeps two",
+         {0.70, 0.71, 0.72},
          "median 0.710 s ± 0.010 s (1.4%), 3 runs, 0.700–0.720 s"},
-        {"a wide spread", {1.19921875, 1.0, 1.5, 1.25},
+        {"a wide spread",
+         {1.19921875, 1.0, 1.5, 1.25},
          "median 1.2 s ± 0.2 s (17%), 4 runs, 1.0–1.5 s"},
         // The clock's steps often give one result again and again: nothing to round by.
-        {"runs that all agree", {0.6953125, 0.6953125, 0.6953125},
+        {"runs that all agree",
+         {0.6953125, 0.6953125, 0.6953125},
          "median 0.6953125 s ± 0 s (0%), 3 runs, 0.6953125–0.6953125 s"},
         {"one run", {0.7890625}, "median 0.7890625 s, 1 run"},
     };

@@ -74,12 +74,12 @@ constexpr char usage[] =
     "Report bugs to <zemblor@invalid>.\n";
 
 // In the form GNU programs give: the name and version, the copyright, the licence.
-constexpr char version[] =
-    "morvel7 (Zemblor) " ZEMBLOR_VERSION "\n"
-    "Copyright (C) 2026 The Zemblor developers.\n"
-    "License MIT: <https://opensource.org/license/mit>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+constexpr char version[] = "morvel7 (Zemblor) " ZEMBLOR_VERSION
+                           "\n"
+                           "Copyright (C) 2026 The Zemblor developers.\n"
+                           "License MIT: <https://opensource.org/license/mit>.\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // Above every character, so that a short option's code is never taken for one of these.
 enum Option : int {

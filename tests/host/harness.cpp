@@ -197,8 +197,8 @@ termios start_settings() {
 
 Child launch(const Launch& launch) {
     Child child;
-    const bool terminal = launch.input == Stream::terminal ||
-                          launch.output == Stream::terminal || launch.error_on_terminal;
+    const bool terminal = launch.input == Stream::terminal || launch.output == Stream::terminal ||
+                          launch.error_on_terminal;
     if (terminal) {
         termios settings = start_settings();
         winsize size{30, 80, 0, 0};
