@@ -8,7 +8,9 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 (
     cd "$top"
     sh scripts/setup-debian.sh
+    . scripts/install-missing.sh
+    default_jobs
     cmake --preset release >/dev/null
-    cmake --build --preset release --parallel --target installable
+    cmake --build --preset release --target installable
 )
 exec "$top/build/release/morvel7" "$@"
