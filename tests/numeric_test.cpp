@@ -149,11 +149,11 @@ TEST_F(Fresh, NumericFloorValueTable) {
         }
         EXPECT_TRUE(std::signbit(form.of_double(-0.0)));
         EXPECT_TRUE(std::signbit(form.of_single(-0.0f)));
-        std::feclearexcept(FE_ALL_EXCEPT);
+        clear_float_flags();
         EXPECT_TRUE(std::isnan(form.of_double(not_a_number)));
         EXPECT_TRUE(std::isnan(form.of_single(float(not_a_number))));
-        EXPECT_FALSE(std::fetestexcept(FE_INVALID));
-        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(raised_float_flags(), 0);
+        clear_float_flags();
     }
 }
 
