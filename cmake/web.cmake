@@ -13,6 +13,12 @@ add_link_options(-sALLOW_MEMORY_GROWTH=1)
 # A return address is read from the engine's stack trace, as an offset in the module's binary,
 # which the offset converter finds (platform/web/code_offset.cpp).
 add_link_options(-sUSE_OFFSET_CONVERTER=1)
+# An error's place is its call's, so the calls stay as the compiler made them: Binaryen's
+# optimiser at the link, from its -O2 on, inlines functions the compiler kept apart (every
+# function with one caller, noinline or not) and merges identical ones, which would move a
+# place into another function or give two call sites one. Its -O1 does neither; the compiler
+# optimised the code already, and the load draws as fast (last after the build type's own).
+add_link_options(-O1)
 # What the toolchain's C++ library lacks of C++20, in one folder searched before it.
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web-include)
 set(CMAKE_EXECUTABLE_SUFFIX ".js")
