@@ -7,6 +7,9 @@
 # built from its sources, is built with them too (cmake/gtest-from-source.cmake); C++ links take
 # the compile flags.
 string(APPEND CMAKE_CXX_FLAGS " -fwasm-exceptions -msimd128")
+# SSE2's operations, which the compiler makes of WebAssembly's lanes (<emmintrin.h>): the
+# processor forms written for them run here too (runtime/processor_forms.h).
+add_compile_options(-msse2)
 # The memory grows as the tests ask; nothing is fetched or read from the network or the disk
 # (Emscripten's ports download their sources, so none is used).
 add_link_options(-sALLOW_MEMORY_GROWTH=1)
