@@ -46,5 +46,6 @@ extern const bool processor_has_avx512_bytes;
 #endif
 
 // The name of the forms this process uses, as a record of the run states it: "x86-64", with
-// "+sse4.1", "+avx2" and "+avx512" after it where those forms are taken, or "portable".
+// "+sse4.1", "+avx2" and "+avx512" after it where those forms are taken, "wasm32+simd128" in
+// WebAssembly with its lanes, or "portable".
 const char* processor_forms_name();
