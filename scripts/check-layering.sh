@@ -71,17 +71,17 @@ fi
 allowed() {
     case "$1" in
     runtime) echo "runtime/ platform/host.h" ;;
-    display) echo "display/ runtime/ platform/host.h" ;;
+    display) echo "display/ runtime/ platform/host.h platform/raster_layout.h" ;;
     benchmark) echo "benchmark/ display/ runtime/" ;;
     platform) echo "platform/" ;;
     compare) echo "compare/" ;;
-    app) echo "app/ compare/ benchmark/ display/ runtime/ platform/host.h platform/real/command_line.h platform/real/run_settings.h platform/real/output_file.h platform/real/clock_stamps.h platform/real/system_info.h" ;;
-    platform/real) echo "platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
+    app) echo "app/ compare/ benchmark/ display/ runtime/ platform/host.h platform/raster_layout.h platform/real/app_host.h" ;;
+    platform/real) echo "platform/real/ platform/host.h platform/local_time.h platform/raster_layout.h" ;;
     platform/test) echo "platform/test/ platform/host.h platform/local_time.h" ;;
-    platform/posix) echo "platform/posix/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
-    platform/windows) echo "platform/windows/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
-    platform/web) echo "platform/web/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
-    fresh_state) echo "fresh_state/ display/ runtime/ platform/test/" ;;
+    platform/posix) echo "platform/posix/ platform/real/ platform/host.h platform/local_time.h platform/raster_layout.h" ;;
+    platform/windows) echo "platform/windows/ platform/real/ platform/host.h platform/local_time.h platform/raster_layout.h" ;;
+    platform/web) echo "platform/web/ platform/host.h platform/local_time.h platform/raster_layout.h" ;;
+    fresh_state) echo "fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
     bench) echo "bench/ fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
     *) echo "any" ;;
     esac

@@ -5,7 +5,7 @@
 // to nothing and to every processor. The frequency limits and the governor come from Linux's
 // cpufreq files, where the kernel has them (not in most virtual machines and containers).
 // (The Windows twin is platform/windows/machine_info.cpp.)
-#include "platform/real/system_info.h"
+#include "platform/real/app_host.h"
 
 #include <sys/utsname.h>
 #include <time.h>

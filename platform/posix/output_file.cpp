@@ -2,7 +2,7 @@
 // (platform/real/standard_output.cpp). The process writes these only at its end, so from the
 // first of them on a file-size limit makes a write fail with EFBIG, reported like any other
 // failure, instead of ending the process by SIGXFSZ.
-#include "platform/real/output_file.h"
+#include "platform/real/app_host.h"
 #include "platform/real/real_host.h"
 
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // monotonic clock) and host_os_version.
 #include "platform/host.h"
 #include "platform/local_time.h"
-#include "platform/real/clock_stamps.h"
+#include "platform/real/app_host.h"
 
 ClockReading host_read_clock() {
     const ClockReading reading = local_time_of_day();
