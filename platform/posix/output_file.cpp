@@ -3,7 +3,7 @@
 // first of them on a file-size limit makes a write fail with EFBIG, reported like any other
 // failure, instead of ending the process by SIGXFSZ.
 #include "platform/real/app_host.h"
-#include "platform/real/real_host.h"
+#include "platform/system.h"
 
 #include <fcntl.h>
 #include <signal.h>

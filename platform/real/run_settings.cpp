@@ -41,6 +41,10 @@ bool final_wait_begun() {
     return final_wait.load();
 }
 
+bool ctrl_c_stops_series() {
+    return settings.ctrl_c_stops_series;
+}
+
 void request_series_stop() {
     if (settings.ctrl_c_stops_series) stop_requested.store(true);
 }
