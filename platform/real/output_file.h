@@ -6,6 +6,13 @@
 #include <cstddef>
 #include <string>
 
+// For a process that writes its outputs and runs nothing (--compare), before the first: a closed
+// pipe is a failed write, reported as a run's is, not an end by SIGPIPE; and a signal or console
+// event that ends the process (SIGTERM, SIGINT, SIGHUP, SIGQUIT; Ctrl+C, a console closed) removes
+// the new file of a replace in progress before it ends the process as it would have. (A run
+// gets both from its host's signal handling.)
+void prepare_outputs_alone();
+
 // Writes `size` bytes from `data` to the file `path`. A regular file, or a name not yet taken, is
 // written to a new file in the same folder, flushed to disk and renamed over `path` only once
 // complete, so that on any failure the file that was there stays exactly as it was. Anything else

@@ -107,6 +107,10 @@ bool final_wait_begun();
 // Ctrl+C came where it stops a series (ctrl_c_stops_series); safe in a signal handler. The main
 // thread takes the request at its next turn.
 void request_series_stop();
+// The same for a signal that asks the process to end (SIGTERM, SIGHUP): true when it stops the
+// series, still running and not yet stopped by another; otherwise the signal ends the process.
+// Safe in a signal handler.
+bool request_series_stop_by(int signal_number);
 bool take_series_stop();
 
 // ---- window.cpp: the window, on the main thread ----

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ TEST(Compare, PrintsTheTableAndRunsNothing) {
 TEST(Compare, BadRecordsAndCommandLinesGetOneLineAndStatus2) {
     const ScratchFolder scratch;
     const std::string newer =
-        scratch.file("newer.json", "{\"program\": \"morvel7\", \"format\": 3, \"runs\": []}");
+        scratch.file("newer.json", "{\"program\": \"morvel7\", \"format\": 4, \"runs\": []}");
     const std::string missing = scratch.file("missing.json");
     const struct {
         std::vector<std::string> arguments;
@@ -86,7 +87,7 @@ TEST(Compare, BadRecordsAndCommandLinesGetOneLineAndStatus2) {
          "morvel7: " + missing + ": cannot be read: No such file or directory\n"},
         {{newer, record("old-box.json")},
          "morvel7: " + newer +
-             ": is a record of format 3, newer than this morvel7 reads (1 to 2): compare it "
+             ": is a record of format 4, newer than this morvel7 reads (1 to 3): compare it "
              "with a newer morvel7\n"},
         {{"/dev/null"}, "morvel7: /dev/null: is empty\n"},
         {{"/dev/zero"}, "morvel7: /dev/zero: is larger than 16 MiB: no record is\n"},
@@ -111,6 +112,31 @@ TEST(Compare, BadRecordsAndCommandLinesGetOneLineAndStatus2) {
     EXPECT_EQ(alone.errors,
               "morvel7: option '--report' goes with '--compare'\n"
               "Try 'morvel7 --help' for more information.\n");
+}
+
+// No record is lost to a comparison: a page named as one of the records, by any name, is refused
+// before anything is written; and a reader that goes away is a write error, as for a run.
+TEST(Compare, NeverReplacesARecordAndReportsAClosedOutput) {
+    const ScratchFolder scratch;
+    const std::string kept = contents_of(record("lab-box.json"));
+    const std::string box = scratch.file("box.json", kept);
+    fs::create_symlink(box, scratch.path / "link.json");
+    const std::string folder = scratch.path.string();
+    for (const std::string& page : {box, folder + "/./box.json", folder + "/link.json"}) {
+        const Ended ended = compare({"--report=" + page, record("old-box.json"), box});
+        EXPECT_EQ(ended.status, 2) << page;
+        EXPECT_EQ(ended.errors, "morvel7: option '--report' names '" + page +
+                                    "', a record to compare: the page would replace it\n"
+                                    "Try 'morvel7 --help' for more information.\n");
+        EXPECT_EQ(ended.output, "");
+        EXPECT_EQ(contents_of(box), kept);
+    }
+    EXPECT_EQ(scratch.names(), (std::set<std::string>{"box.json", "link.json"}));
+    Child child = launch({.argv = {program_path(), "--compare", record("old-box.json"), box},
+                          .output = Stream::closed});
+    const Ended closed = wait_out(child, 120);
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.errors, "morvel7: write error: Broken pipe\n");
 }
 
 // ---- The page in a browser ----
