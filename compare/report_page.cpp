@@ -142,8 +142,7 @@ std::string shared_strip(const TimeAxis& axis, const ComparisonRow& row) {
 std::string share_label(double fraction) {
     if (fraction == 0) return "0";
     char text[32];
-    std::snprintf(text, sizeof text, "%s%g%%", fraction < 0 ? "−" : "+",
-                  std::fabs(fraction) * 100);
+    std::snprintf(text, sizeof text, "%s%g%%", fraction < 0 ? "−" : "+", std::fabs(fraction) * 100);
     return text;
 }
 
@@ -162,8 +161,9 @@ std::string spread_plot(const ComparisonRow& row) {
     };
     std::string svg = "<svg class=\"own\" width=\"100%\" height=\"" + number(base + 18) +
                       "\" role=\"img\" aria-label=\"" + html_text(record.label) + ": " +
-                      runs_text(s) + (s.runs == 1 ? " run" : " runs") + " around the median, from " +
-                      share_label(-half) + " to " + share_label(half) + "\">";
+                      runs_text(s) + (s.runs == 1 ? " run" : " runs") +
+                      " around the median, from " + share_label(-half) + " to " +
+                      share_label(half) + "\">";
     for (const double tick : {0.0, 0.25, 0.5, 0.75, 1.0})
         svg += line("grid", percent(tick), percent(tick), 0, base);
     if (s.runs > 1) {
@@ -223,15 +223,20 @@ std::string axis_svg(const TimeAxis& axis) {
 
 // A table's text, to be broken at its spaces only: each word kept whole (a browser would also
 // break "x86-64" at its hyphen, or a narrow column a word anywhere), the words apart as spaces.
-std::string words(const std::string& text) {
+// A file's name may also break after each slash, between the folders of its path.
+std::string words(const std::string& text, bool path = false) {
     std::string html;
     std::size_t at = 0;
+    const char* apart = path ? " \t\r\n/" : " \t\r\n";
     while ((at = text.find_first_not_of(" \t\r\n", at)) != std::string::npos) {
-        const std::size_t end = std::min(text.find_first_of(" \t\r\n", at), text.size());
-        if (!html.empty()) html += ' ';
+        std::size_t end = std::min(text.find_first_of(apart, at), text.size());
+        const bool slash = end < text.size() && text[end] == '/';
+        if (slash) ++end;
         html += "<span class=\"w\">" + html_text(text.substr(at, end - at)) + "</span>";
+        html += slash ? "<wbr>" : " ";
         at = end;
     }
+    if (!html.empty() && html.back() == ' ') html.pop_back();
     return html;
 }
 
@@ -274,7 +279,7 @@ std::string systems_table(const Comparison& comparison) {
     html += "</tr></thead>\n<tbody>\n<tr><th scope=\"row\">file</th>";
     for (const ComparisonRow& row : comparison.rows)
         html += "<td data-label=\"" + html_text(row.record->label) + "\"><span>" +
-                words(row.record->file) + "</span></td>";
+                words(row.record->file, true) + "</span></td>";
     html += "</tr>\n<tr><th scope=\"row\">record format</th>";
     for (const ComparisonRow& row : comparison.rows)
         html += "<td data-label=\"" + html_text(row.record->label) + "\">" +
@@ -287,8 +292,8 @@ std::string systems_table(const Comparison& comparison) {
             for (const auto& fact : row.record->facts) {
                 if (fact.first == key) value = fact.second;
             }
-            html += "<td data-label=\"" + html_text(row.record->label) + "\"><span>" + words(value) +
-                    "</span></td>";
+            html += "<td data-label=\"" + html_text(row.record->label) + "\"><span>" +
+                    words(value) + "</span></td>";
         }
         html += "</tr>\n";
     }
@@ -381,10 +386,11 @@ std::string report_page(const Comparison& comparison) {
             "style=\"background:#bcd0ee\"></i>mean ± one standard deviation</span><span><i "
             "class=\"swatch\" style=\"background:#6f7f99;height:2px;vertical-align:3px\"></i>"
             "the fastest to the slowest run</span></p>\n";
-    html += "<h2>Every run</h2>\n<p class=\"lead\">Each dot a counted run, placed by how far it "
-            "lies from its record's median, in percent of that median; equal results stacked. "
-            "Each record has a scale of its own, wide enough for its farthest run: compare "
-            "the spreads by their labels.</p>\n<figure class=\"chart\">\n";
+    html +=
+        "<h2>Every run</h2>\n<p class=\"lead\">Each dot a counted run, placed by how far it "
+        "lies from its record's median, in percent of that median; equal results stacked. "
+        "Each record has a scale of its own, wide enough for its farthest run: compare "
+        "the spreads by their labels.</p>\n<figure class=\"chart\">\n";
     for (const ComparisonRow& row : comparison.rows)
         html += runs_row(row);
     html += "</figure>\n";

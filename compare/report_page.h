@@ -32,7 +32,7 @@ double spread_half_range(const Record& record, const Sample& sample);
 // Where that plot puts each run: `across` from 0 (its left end) to 1 (its right end), the
 // run's place rounded to one of `spread_bins` columns; `level` 0 for the first dot of a column
 // (just above the plot's base line), 1 for the one stacked on it, and so on.
-inline constexpr int spread_bins = 81;  // odd: the median in the middle of one
+inline constexpr int spread_bins = 81;    // odd: the median in the middle of one
 inline constexpr int dot_step = 5;        // px from one level to the next
 inline constexpr int dot_above_base = 4;  // px from the base line to the centre of level 0
 struct RunMark {

@@ -105,6 +105,21 @@ TEST(Tables, MediansAtTheDigitsThatMeanSomething) {
     }
 }
 
+// A file's name on Linux is any bytes: the bytes that are not UTF-8 read as U+FFFD, in the label
+// made from it and in every table, the JSON one among them.
+TEST(Tables, FileNamesThatAreNotUtf8) {
+    std::vector<Record> records(1);
+    ASSERT_EQ(read_record("box\xff.json", contents_of("old-box.json"), records[0]), "");
+    EXPECT_EQ(records[0].file, "box\uFFFD.json");
+    EXPECT_EQ(records[0].label, "box\uFFFD");
+    const Comparison comparison = compare_records(records);
+    EXPECT_NE(comparison_table(comparison, TableFormat::json).find("\"file\": \"box\uFFFD.json\""),
+              std::string::npos);
+    EXPECT_TRUE(
+        comparison_table(comparison, TableFormat::csv).find("\nbox\uFFFD.json,box\uFFFD,") !=
+        std::string::npos);
+}
+
 TEST(Tables, FormatOneRecordsAreLabelledByTheirFileName) {
     std::vector<Record> records(1);
     ASSERT_EQ(load_record("old-box.json", records[0]), "");
