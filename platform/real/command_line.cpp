@@ -57,8 +57,8 @@ constexpr char usage[] =
     "Exit status: 0 after the runs; 1 when the window was closed before the result, the display\n"
     "was lost or a file or standard output could not be written; 2 for a command line it cannot\n"
     "take (two outputs to one file among them) or a record it cannot compare; 130 after a series\n"
-    "stopped by Ctrl+C; 255 after a run-time error (\"Illegal function call ...\" when no window\n"
-    "can be opened).\n"
+    "stopped by Ctrl+C (143, 129 by SIGTERM, SIGHUP); 255 after a run-time error (\"Illegal\n"
+    "function call ...\" when no window can be opened).\n"
     "\n"
     "Report bugs to <zemblor@invalid>.\n";
 
