@@ -164,8 +164,8 @@ std::string html_text(const std::string& text) {
 }
 
 std::string csv_field(const std::string& text) {
-    std::string field;
-    if (text.size() > 1 && std::strchr("=+-@\t\r", text.front()) != nullptr) field = "'";
+    const bool formula = text.size() > 1 && std::strchr("=+-@\t\r", text.front()) != nullptr;
+    std::string field(formula ? 1 : 0, '\'');
     for_each_code_point(text, [&](unsigned point, const std::string& bytes) {
         const bool kept = point == '\t' || point == '\r' || point == '\n';
         field += acts_instead_of_showing(point) && !kept ? escape_of(point) : bytes;
