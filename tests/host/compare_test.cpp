@@ -272,7 +272,7 @@ void check_chart(const Image& image, const Comparison& comparison, int width) {
     SCOPED_TRACE("at " + std::to_string(width) + " px");
     const std::vector<Line> axes = lines_of(image, axis_colour, width / 2);
     ASSERT_EQ(axes.size(), 1u);
-    const auto [axis_y, left, right] = axes.front();
+    const int axis_y = axes.front().y, left = axes.front().left, right = axes.front().right;
     EXPECT_GT(left, 0);
     EXPECT_LT(right, width - 1);
     const TimeAxis axis = time_axis(comparison);
