@@ -26,7 +26,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/real/real_host.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ SignalState signals;
 
 void on_requested_end(int signal_number) {
     // In a series still running, SIGTERM and SIGHUP stop it as Ctrl+C does, its completed runs
-    // kept (run_settings.h); SIGQUIT, which asks for a core file, never does.
+    // kept (platform/real/app_host.h); SIGQUIT, which asks for a core file, never does.
     if (signal_number != SIGQUIT && request_series_stop_by(signal_number)) return;
     // The main thread ends the process at its next turn, the watcher soon after if it does not;
     // a second signal that finds the first one still pending ends it here.
@@ -157,7 +157,7 @@ void wait_until_pending(const sigset_t& watched) {
         return;
     }
 #endif
-    // Without a way to be woken, a look every few milliseconds.
+    // Without a way to be woken (macOS and the BSDs: untested), a look every few milliseconds.
     for (;;) {
         sigset_t pending;
         sigpending(&pending);
