@@ -122,6 +122,10 @@ bool ctrl_c_stops_series();
 // Ctrl+C came where it stops a series; safe in a signal handler. The main thread takes the
 // request at its next turn (run_settings.cpp).
 void request_series_stop();
+// The same for a signal that asks the process to end (SIGTERM, SIGHUP): true when it stops the
+// series, still running and not yet stopped by another; otherwise the signal ends the process.
+// Safe in a signal handler.
+bool request_series_stop_by(int signal_number);
 // A key typed into the terminal (it stays in the terminal's queue), for the key watcher
 // (keyboard.cpp).
 void keyboard_terminal_key();

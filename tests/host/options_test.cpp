@@ -355,7 +355,8 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
     }
 
     EXPECT_EQ(record["program"], "morvel7");
-    EXPECT_EQ(record["format"], 2);
+    EXPECT_EQ(record["format"], 3);
+    EXPECT_EQ(record["edition"], "native");
     EXPECT_EQ(record["version"], ZEMBLOR_VERSION);
     EXPECT_EQ(record["label"], "<lab \"box\">\n");
     EXPECT_EQ(record["options"]["label"], "<lab \"box\">\n");
@@ -367,9 +368,9 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
     std::vector<std::string> fields;
     for (const auto& [name, value] : record.items())
         fields.push_back(name);
-    EXPECT_EQ(fields,
-              (std::vector<std::string>{"program", "format", "version", "label", "arguments",
-                                        "options", "runs", "interrupted", "summary", "system"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{"program", "format", "edition", "version", "label",
+                                                "arguments", "options", "runs", "interrupted",
+                                                "summary", "system"}));
     const auto& system = record["system"];
     for (const char* field : {"cpu_model", "os", "kernel", "machine", "compiler", "build_type",
                               "sdl_compiled", "sdl_linked", "start_time_utc"}) {
