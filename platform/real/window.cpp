@@ -194,6 +194,9 @@ void handle(const SDL_Event& event) {
         case SDL_RENDER_DEVICE_RESET:
             screen.texture_stale = true;
             break;
+        case SDL_SYSWMEVENT:
+            x11_window_event(event.syswm.msg);
+            break;
         default:
             break;
     }
@@ -275,6 +278,9 @@ void window_serve(int wait_ms) {
             handle(event);
     }
     if (!screen.open || SDL_GetTicks64() < screen.next_frame_ms) return;
+    // Destroyed by another program: nothing shows a frame any more, and every request on the
+    // window would fail.
+    if (x11_window_lost()) return;
     present_frame();
     screen.next_frame_ms = std::max(screen.next_frame_ms + screen.frame_ms, now);
 }
