@@ -112,7 +112,7 @@ enum class End {
     destroyed_in_wait,  // by another client, some time before the key
     destroyed_at_close,
     server_stopped,          // in the final wait: the window's close cannot complete
-    server_stopped_in_wait,  // then a key typed into the terminal
+    server_stopped_in_wait,  // while the screen changes; then a key typed into the terminal
     silent_display,
     unread_fifo,  // the orderly end saves into a FIFO nobody reads: Ctrl+C ends it
     by_itself,
@@ -296,10 +296,11 @@ const EndCase end_cases[] = {
      .errors = exactly("morvel7: the window did not close within 2 seconds; going on without it\n"),
      .at_least = 2.0,
      .at_most = 6.0},
-    // No key can come from the window, and one typed into the terminal still ends the wait; the
-    // close then takes its allowance.
-    {.name = "TheServerStoppedInTheFinalWait",
-     .probe = "waits",
+    // Stopped while the screen changes, the server holds the main thread in a frame's
+    // presentation; a key typed into the terminal still ends the wait, and the close then takes
+    // its allowance.
+    {.name = "TheServerStoppedBeforeTheFinalWait",
+     .probe = "draws_then_waits",
      .end = End::server_stopped_in_wait,
      .ending = status(0),
      .errors = exactly("morvel7: the window did not close within 2 seconds; going on without it\n"),
@@ -487,8 +488,10 @@ TEST_P(EveryEnd, PutsTheSettingsBack) {
             from = now_seconds();
             break;
         case End::server_stopped_in_wait:
-            ASSERT_TRUE(wait_for_output(child, "waiting 1", 10));
+            ASSERT_TRUE(wait_for_output(child, "running", 10));
+            pump(child, 300);
             kill(x->server.pid, SIGSTOP);
+            ASSERT_TRUE(wait_for_output(child, "waiting 1", 10));
             pump(child, 300);
             from = now_seconds();
             type_into(child, "k");

@@ -1,10 +1,17 @@
 // Waits that nothing could end once the window is gone: a window destroyed by another program,
 // with no terminal to type into (none, one that belongs to the shell, one that hung up), leaves
 // no key to come, and the final wait ends by itself; the run's result and status are those of a
-// key. A terminal that hangs up ends the wait for its key at an error's prompt too.
+// key. A terminal that hangs up ends the wait for its key at an error's prompt too. And the
+// waits on what another program does: a display server that stopped answering, a FIFO's
+// reader.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "tests/host/harness.h"
@@ -132,3 +139,81 @@ INSTANTIATE_TEST_SUITE_P(Waits, NoKeyCanCome, testing::ValuesIn(no_key_cases),
                          [](const testing::TestParamInfo<NoKeyCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A display server that stops answering while the screen changes holds the main thread in a
+// frame's presentation. The series goes on without it, run after run, and Ctrl+C still stops it
+// before the next run begins; the end's close then takes its allowance.
+TEST(Waits, CtrlCStopsASeriesWhoseDisplayStoppedAnswering) {
+    ScopedXServer x(1600, 1200);
+    ASSERT_FALSE(x.server.display.empty());
+    Child child = launch(
+        {.argv = {program_path(), "--runs=1000", "--print-result"}, .display = x.server.display});
+    ASSERT_NE(find_window(x.server, 30), 0u) << child.errors;
+    pump(child, 1000);
+    kill(x.server.pid, SIGSTOP);
+    pump(child, 1000);
+    kill(child.program, SIGINT);
+    const bool ended = wait_for_end(child, end_allowance_seconds);
+    kill(x.server.pid, SIGCONT);
+    ASSERT_TRUE(ended) << "still running: " << child.errors;
+    EXPECT_EQ(exit_status(child), 130) << child.errors;
+    EXPECT_TRUE(child.errors.starts_with(
+        "morvel7: the window did not close within 2 seconds; ending without it\n"))
+        << child.errors;
+    finish(child);
+}
+
+namespace {
+
+// Whether a thread of the child waits in the open of a FIFO for its other end, within `seconds`
+// (as the system tells: Linux's name for that wait).
+bool waits_for_a_fifos_reader(Child& child, double seconds) {
+    const double deadline = now_seconds() + seconds;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(child.program) + "/task";
+    do {
+        std::error_code failed;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, failed)) {
+            std::ifstream wchan(task.path() / "wchan");
+            std::string where;
+            if (std::getline(wchan, where) && where == "wait_for_partner") return true;
+        }
+        pump(child, 50);
+    } while (running(child) && now_seconds() < deadline);
+    return false;
+}
+
+}  // namespace
+
+// A save into a FIFO waits for a reader, with no terminal to type Ctrl+C into: a reader that
+// comes completes it, and a signal that ends programs ends it.
+TEST(Waits, ASaveIntoAFifoEndsWithItsReaderOrASignal) {
+    for (const bool reader : {true, false}) {
+        SCOPED_TRACE(reader ? "a reader comes" : "SIGTERM");
+        ScratchFolder folder;
+        const std::string fifo = folder.file("screen.png");
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        Child child = launch({.argv = {program_path(), "--headless", "--save-screen=" + fifo}});
+        ASSERT_TRUE(waits_for_a_fifos_reader(child, 120)) << child.errors;
+        if (reader) {
+            FILE* file = std::fopen(fifo.c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            char signature[8] = {};
+            EXPECT_EQ(std::fread(signature, 1, sizeof signature, file), sizeof signature);
+            EXPECT_EQ(std::string(signature, 4), "\x89PNG");
+            while (std::fgetc(file) != EOF) {
+            }
+            std::fclose(file);
+        } else {
+            kill(child.program, SIGTERM);
+        }
+        ASSERT_TRUE(wait_for_end(child, end_allowance_seconds)) << child.errors;
+        if (reader) {
+            EXPECT_EQ(exit_status(child), 0) << child.errors;
+        } else {
+            EXPECT_EQ(end_signal(child), SIGTERM) << child.errors;
+        }
+        EXPECT_EQ(child.errors, "");
+        finish(child);
+    }
+}
