@@ -111,8 +111,10 @@ void host_install_key_watcher(KeyWatcher watcher);
 void host_remove_key_watcher();
 
 // Blocks the program until `key_wait_active` is clear. The program's key watcher (or window
-// event handler) clears it and notifies the atomic. In a run that is not the last it throws
-// instead, at once (the run's boundary, under Process).
+// event handler) clears it and notifies the atomic. It returns with the flag still set once no
+// key can come any more (no window, or one another program destroyed, and no terminal to type
+// into), as after a key. In a run that is not the last it throws instead, at once (the run's
+// boundary, under Process).
 void host_wait_for_key(std::atomic<bool>& key_wait_active);
 
 // ---- Terminal: the text screen and the standard streams ----
