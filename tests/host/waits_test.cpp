@@ -189,6 +189,12 @@ bool waits_for_a_fifos_reader(Child& child, double seconds) {
 TEST(Waits, ASaveIntoAFifoEndsWithItsReaderOrASignal) {
     for (const bool reader : {true, false}) {
         SCOPED_TRACE(reader ? "a reader comes" : "SIGTERM");
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer holds a caught signal's handler back until its thread leaves the call
+        // it is in, and the open of a FIFO without a reader never returns: the signal's half is
+        // for the program as it is built to ship.
+        if (!reader) continue;
+#endif
         ScratchFolder folder;
         const std::string fifo = folder.file("screen.png");
         std::filesystem::remove(fifo);
