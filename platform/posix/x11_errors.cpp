@@ -3,33 +3,13 @@
 // down. The program's instead: a protocol error is reported and the work goes on, so the window's
 // close always completes; a lost connection puts the terminal back and ends the process with
 // status 1 at once. They are installed before SDL starts, so that SDL, which sets handlers of its
-// own for a while and then puts back the ones it found, puts back these.
+// own for a while and then puts back the ones it found, puts back these. (Where windows do not go
+// through X, the build takes platform/none/x11_errors.cpp instead.)
 //
 // A window that another client destroyed (a window manager that crashed, a tool that cleans up
 // windows) makes every later request on it fail. The user learns that once, in one line, from
 // whichever comes first: the server's news of the destruction, or the first request that failed
 // for want of the window; what the requests on it fail with afterwards is not reported.
-#if defined(__APPLE__)
-// macOS shows windows through Cocoa alone (window_system.cpp): no X server is there to send
-// errors or lose the connection, and a window is destroyed only by the program.
-#include "platform/real/real_host.h"
-
-void x11_take_error_handlers() {}
-
-void x11_watch_window(SDL_Window*) {}
-
-void x11_window_closing() {}
-
-void x11_window_event(const SDL_SysWMmsg*) {}
-
-bool x11_window_gone() {
-    return false;
-}
-
-bool x11_window_lost() {
-    return false;
-}
-#else
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -39,7 +19,7 @@ bool x11_window_lost() {
 #include <atomic>
 #include <cstdio>
 
-#include "platform/real/real_host.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -195,4 +175,3 @@ bool x11_window_gone() {
     }
     return x11.window_gone.load();
 }
-#endif

@@ -1,6 +1,7 @@
 // Run settings: host_set_run_settings, set once before the threads start and only read after;
-// and host_begin_run, on the program thread between runs.
-#include "platform/real/run_settings.h"
+// and the repeated runs, host_begin_run on the program thread between runs and the run's
+// boundary in host_wait_for_key.
+#include "platform/real/app_host.h"
 
 #include <atomic>
 
@@ -31,16 +32,20 @@ void host_begin_run(bool last) {
     last_run.store(last);
 }
 
-bool run_is_last() {
-    return last_run.load();
-}
-
-void note_final_wait() {
+WaitEnd host_wait_for_key(std::atomic<bool>& key_wait_active) {
+    // Only the last of repeated runs waits; the others go back to the executable at once.
+    if (!last_run.load()) return WaitEnd::run_handed_back;
     final_wait.store(true);
+    keyboard_wait_for_key(key_wait_active);
+    return WaitEnd::key;
 }
 
 bool final_wait_begun() {
     return final_wait.load();
+}
+
+bool ctrl_c_stops_series() {
+    return settings.ctrl_c_stops_series;
 }
 
 void request_series_stop() {

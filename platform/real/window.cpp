@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/raster_layout.h"
+#include "platform/raster_layout.h"
+#include "platform/real/app_host.h"
 #include "platform/real/real_host.h"
-#include "platform/real/system_info.h"
 
 namespace {
 
@@ -222,7 +222,8 @@ void report_no_window() {
 
 void report_silent_display() {
     const std::string line = "morvel7: no window: the display server (" + display_tried() +
-                             ") did not answer within 10 seconds (--headless runs without one)\n";
+                             ") did not answer within " + in_seconds(window_open_allowance) +
+                             " (--headless runs without one)\n";
     write_standard_error(line.data(), line.size());
 }
 
@@ -247,7 +248,7 @@ bool window_open(const std::uint8_t* raster) {
     SDL_ShowWindow(screen.window);
     SDL_RaiseWindow(screen.window);
     x11_watch_window(screen.window);
-    // The raster is made of aligned words (display/raster_layout.h), given as its bytes.
+    // The raster is made of aligned words (platform/raster_layout.h), given as its bytes.
     screen.raster = reinterpret_cast<const std::uint64_t*>(raster);
     screen.texture_stale = true;
     screen.present_due = true;

@@ -1,68 +1,86 @@
 // The options, read as getopt_long reads them (option_reader.h: a unique prefix of a long option
 // is taken for it; -h and -V are the only short ones), and the texts of --help and --version.
-#include "platform/real/command_line.h"
+#include "app/command_line.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
-#include "platform/real/option_reader.h"
-#include "platform/real/output_file.h"
+#include "app/option_reader.h"
+#include "platform/real/app_host.h"
 
 namespace {
 
 constexpr char usage[] =
     "Usage: morvel7 [OPTION]...\n"
     "  or:  morvel7 --compare [--format=FORMAT] [--report=PAGE] FILE...\n"
-    "Draws 2,000,000 circles on a 640x480 black-and-white screen and shows the seconds they\n"
-    "took as \"Result:\". With no option it opens a window and, once the result is shown, waits\n"
-    "for a key.\n"
+    "Draws 2,000,000 circles on a 640x480 black-and-white screen and shows the\n"
+    "seconds they took as \"Result:\". With no option it opens a window and, once\n"
+    "the result is shown, waits for a key.\n"
     "\n"
-    "      --headless          draw the screen in memory, with no window; print the result\n"
-    "                          and end without waiting\n"
-    "      --no-wait           end once the result is shown (a window shows it for a second)\n"
-    "      --print-result      at the end, print the result line on standard output\n"
-    "      --print-elapsed     print the result lines, each followed by the monotonic time\n"
-    "                          of the same interval: \"Elapsed: 0.724512 s\"\n"
-    "      --runs=N            the whole run N times in one window (default 1); where the\n"
-    "                          result lines are printed (--print-result, --print-elapsed,\n"
-    "                          --headless), a \"Summary:\" line follows them, --runs=1 too;\n"
-    "                          Ctrl+C stops the series and reports the runs completed\n"
-    "                          (status 130)\n"
-    "      --runs=auto         counted runs until the standard error of their mean result is\n"
-    "                          at most 1% of it: at least 3, at most 30\n"
+    "      --headless          draw the screen in memory, with no window; print the\n"
+    "                            result and end without waiting\n"
+    "      --no-wait           end once the result is shown (a window shows it for a\n"
+    "                            second)\n"
+    "      --print-result      print the result line on standard output\n"
+    "      --print-elapsed     print the result lines, each followed by the\n"
+    "                            monotonic time of the same interval:\n"
+    "                            \"Elapsed: 0.724512 s\"\n"
+    "      --runs=N            the whole run N times in one window (default 1);\n"
+    "                            where the result lines are printed, a \"Summary:\"\n"
+    "                            line follows them, --runs=1 too; Ctrl+C stops the\n"
+    "                            series and reports the runs completed (status 130)\n"
+    "      --runs=auto         counted runs until the standard error of their mean\n"
+    "                            result is at most 1% of it: at least 3, at most 30\n"
     "      --max-runs=N        the most runs --runs=auto makes (default 30)\n"
-    "      --warmup=N          N runs first that are drawn and not counted (default 0)\n"
-    "      --export-json=FILE  at the end, write a JSON record of the runs and the machine to\n"
-    "                          FILE (- for standard output, which then carries it alone: the\n"
-    "                          result lines go to standard error)\n"
-    "      --label=TEXT        the record's name for the machine (default: the host name)\n"
-    "      --save-screen=FILE  at the end, write the final screen to FILE as a 1-bit PNG\n"
-    "                          (- for standard output, which then carries it alone)\n"
-    "      --compare FILE...   run nothing: compare the JSON records in the FILEs (- for\n"
-    "                          standard input), fastest first, each against the first\n"
-    "      --format=FORMAT     the comparison as text (default), markdown, csv or json\n"
-    "      --report=PAGE       also write the comparison as an HTML page with a chart\n"
+    "      --warmup=N          N runs first that are drawn and not counted\n"
+    "                            (default 0)\n"
+    "      --export-json=FILE  at the end, write a JSON record of the runs and the\n"
+    "                            machine to FILE (- for standard output, which then\n"
+    "                            carries it alone: the result lines go to standard\n"
+    "                            error)\n"
+    "      --label=TEXT        the record's name for the machine (default: the host\n"
+    "                            name)\n"
+    "      --save-screen=FILE  at the end, write the final screen to FILE as a 1-bit\n"
+    "                            PNG (- for standard output, which then carries it\n"
+    "                            alone)\n"
+    "      --compare FILE...   run nothing: compare the JSON records in the FILEs (-\n"
+    "                            for standard input), fastest first, each against\n"
+    "                            the first\n"
+    "      --format=FORMAT     the comparison as text (default), markdown, csv or\n"
+    "                            json\n"
+    "      --report=PAGE       also write the comparison as an HTML page with a\n"
+    "                            chart\n"
     "  -h, --help              show this help and end\n"
     "  -V, --version           show the version and end\n"
     "\n"
-    "A long option may be shortened to any prefix no other option shares (--head).\n"
-    "The results are printed and the files written only when the runs end with their result;\n"
-    "the key wait follows the last run only. A series of 3 or more runs whose results vary by\n"
+    "A long option may be shortened to any prefix no other option shares (--head),\n"
+    "and its argument may follow as the next word (--runs 5).\n"
+    "Each counted run's result line is printed as the run ends, the summary at the\n"
+    "end; the key wait follows the last run only. At a terminal, standard error\n"
+    "shows where a series stands. A series of 3 or more runs whose results vary by\n"
     "more than 3%, or have an outlier, ends with a warning on standard error.\n"
-    "A comparison shows each record's median result and spread, its speed against the first\n"
-    "with one standard error, and whether the difference is clear by Welch's t-test (p < 0.05).\n"
-    "Exit status: 0 after the runs; 1 when the window was closed before the result, the display\n"
-    "was lost or a file or standard output could not be written; 2 for a command line it cannot\n"
-    "take (two outputs to one file among them) or a record it cannot compare; 130 after a series\n"
-    "stopped by Ctrl+C; 255 after a run-time error (\"Illegal function call ...\" when no window\n"
-    "can be opened).\n"
+    "A comparison shows each record's median result and spread, its speed against\n"
+    "the first with one standard error, and whether the difference is clear by\n"
+    "Welch's t-test (p < 0.05).\n"
+    "Exit status: 0 after the runs; 1 when the window was closed before the result,\n"
+    "the display was lost or a file or standard output could not be written; 2 for\n"
+    "a command line it cannot take (two outputs to one file among them) or a record\n"
+    "it cannot compare; 130 after a series stopped by Ctrl+C; 255 after a run-time\n"
+    "error (\"Illegal function call ...\" when no window can be opened).\n"
     "\n"
     "Report bugs to <zemblor@invalid>.\n";
 
-constexpr char version[] = "morvel7 (Zemblor) " ZEMBLOR_VERSION "\n";
+// In the form GNU programs give: the name and version, the copyright, the licence.
+constexpr char version[] = "morvel7 (Zemblor) " ZEMBLOR_VERSION
+                           "\n"
+                           "Copyright (C) 2026 The Zemblor developers.\n"
+                           "License MIT: <https://opensource.org/license/mit>.\n"
+                           "This is free software: you are free to change and redistribute it.\n"
+                           "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // Above every character, so that a short option's code is never taken for one of these.
 enum Option : int {
@@ -122,8 +140,18 @@ bool takes_argument(int code) {
     std::exit(2);
 }
 
+// The formats as the faults name them: "text, markdown, csv or json".
+std::string format_list() {
+    std::string list;
+    for (const TableFormatName& known : table_formats) {
+        if (!list.empty()) list += &known == std::end(table_formats) - 1 ? " or " : ", ";
+        list += known.name;
+    }
+    return list;
+}
+
 // What an option needs as its argument, in the fault that names it.
-const char* argument_wanted(int code) {
+std::string argument_wanted(int code) {
     switch (code) {
         case runs:
             return "a number or 'auto'";
@@ -133,24 +161,17 @@ const char* argument_wanted(int code) {
         case label:
             return "a text";
         case format:
-            return "text, markdown, csv or json";
+            return format_list();
         default:
             return "a file name";
     }
 }
 
-CompareFormat format_named(const char* name) {
-    constexpr struct {
-        const char* name;
-        CompareFormat format;
-    } formats[] = {{"text", CompareFormat::text},
-                   {"markdown", CompareFormat::markdown},
-                   {"csv", CompareFormat::csv},
-                   {"json", CompareFormat::json}};
-    for (const auto& known : formats) {
-        if (std::strcmp(name, known.name) == 0) return known.format;
+TableFormat format_named(const char* name) {
+    for (const TableFormatName& known : table_formats) {
+        if (name == known.name) return known.format;
     }
-    refuse(std::string("option '--format' takes text, markdown, csv or json, not '") + name + "'");
+    refuse("option '--format' takes " + format_list() + ", not '" + name + "'");
 }
 
 // --compare runs nothing, so the options of a run have no place beside it; --format and
