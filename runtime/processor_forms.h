@@ -23,6 +23,18 @@
 #define ZEMBLOR_X86_64_FORMS 0
 #endif
 
+// ZEMBLOR_SSE2_FORMS: 1 where the circle trace's eight chains, written with SSE2's operations
+// alone, are built: with the x86-64 forms, and in WebAssembly built with its 128-bit lanes
+// (-msimd128) and SSE2's operations (-msse2), which its compiler makes of those lanes
+// (<emmintrin.h>). 0 with ZEMBLOR_PORTABLE_FORMS. (The glyph transposition of text cells in
+// SSE2's lanes gains nothing there: the countdown costs the same beside the load.)
+#if ZEMBLOR_X86_64_FORMS || \
+    (defined(__wasm_simd128__) && defined(__SSE2__) && !defined(ZEMBLOR_PORTABLE_FORMS))
+#define ZEMBLOR_SSE2_FORMS 1
+#else
+#define ZEMBLOR_SSE2_FORMS 0
+#endif
+
 #if ZEMBLOR_X86_64_FORMS && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define ZEMBLOR_RASTER_X86_64_FORMS 1
 #else
@@ -36,5 +48,6 @@ extern const bool processor_has_avx512_bytes;
 #endif
 
 // The name of the forms this process uses, as a record of the run states it: "x86-64", with
-// "+sse4.1", "+avx2" and "+avx512" after it where those forms are taken, or "portable".
+// "+sse4.1", "+avx2" and "+avx512" after it where those forms are taken, "wasm32+simd128" in
+// WebAssembly with its lanes, or "portable".
 const char* processor_forms_name();
