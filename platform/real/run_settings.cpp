@@ -29,6 +29,9 @@ const RunSettings& run_settings() {
 }
 
 void host_begin_run(bool last) {
+    // Ctrl+C is the main thread's to take, at once; should it be caught in a display server that
+    // stopped answering, the series still stops here, before the next run begins.
+    if (take_series_stop()) host_exit(series_stopped_status());
     last_run.store(last);
 }
 
