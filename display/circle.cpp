@@ -34,7 +34,7 @@ static_assert(mode_640x480x2.aspect_horizontal >> 8 != 0 &&
 
 // Rounds the radius to the nearest integer, ties to even; anything that is not a whole number
 // from 0 to 32767 after rounding is an overflow, placed at `caller`. The sign bit has been tested.
-int round_radius(float radius, const void* caller) {
+int round_radius(float radius, CallerPlace caller) {
     // Also infinity and not-a-number.
     if (!(radius < largest_circle_radius + 0.5f)) raise_error_from(error_overflow, caller);
     // Below 2^23 the sum keeps no fraction bits: the addition rounds to the nearest integer,
@@ -343,7 +343,7 @@ bool misses_clip_rectangle(const Circle c) {
 }  // namespace
 
 void draw_circle(float radius, std::int16_t colour) {
-    const void* const caller = __builtin_return_address(0);  // where errors are placed
+    const CallerPlace caller = CALLER_PLACE(draw_circle);  // where errors are placed
     complete_display_set_up();
     const ScreenPoint centre = take_graphics_point_for(caller);
     if (colour < -1) raise_error_from(error_illegal_function_call, caller);

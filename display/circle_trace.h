@@ -72,10 +72,17 @@ inline void take_if_nonnegative(std::int64_t d, std::int64_t& a, std::int64_t a_
 #endif
 
 // Holds a value in a register as written, so that GCC does not fold it into a longer sum on a
-// chain of dependent operations, or derive further running values from it.
+// chain of dependent operations, or derive further running values from it. WebAssembly has no
+// registers to hold it in: there the barrier only stops the compiler's own choices, and the
+// engine's compiler, which allots the registers, makes the better ones (the load 3% faster
+// without).
 template <typename Value>
 inline void keep_in_register(Value& value) {
+#if !defined(__wasm__)
     __asm__("" : "+r"(value));
+#else
+    (void)value;
+#endif
 }
 
 // Makes the compiler compute a value nothing reads, and so every operation it depends on.

@@ -11,6 +11,8 @@
 
 #if ZEMBLOR_X86_64_FORMS
 #include <immintrin.h>
+#elif ZEMBLOR_SSE2_LANES
+#include <emmintrin.h>
 #endif
 
 // ---- Eight or sixteen chains in vector registers ----
@@ -27,10 +29,10 @@
 // of 8 steps by 8 lanes turned from steps into lanes (the AVX2 registers hold two blocks, one in
 // each half); n is at least 8 for both, so that the first block is whole. Both forms share the
 // trace's shape below, each with its own kit of lanes. The portable form, on every other
-// processor and with ZEMBLOR_PORTABLE_FORMS, is the two chains.
-#if ZEMBLOR_X86_64_FORMS
+// processor and with ZEMBLOR_PORTABLE_FORMS, is the two chains. WebAssembly's 128-bit lanes
+// take the SSE2 kit (ZEMBLOR_SSE2_LANES), as its compiler makes SSE2's operations of them.
+#if ZEMBLOR_SSE2_LANES
 inline constexpr std::int64_t eight_chains_from = 128;
-inline constexpr std::int64_t avx2_lanes_from = 184;
 
 // -- The SSE2 kit: eight chains, four lanes in each of two registers --
 
@@ -106,6 +108,10 @@ inline void note_lane_block(std::int16_t* lane_0, std::int64_t n, TraceLanes& l,
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lane_0 + k * n), v);
     }
 }
+#endif
+
+#if ZEMBLOR_X86_64_FORMS
+inline constexpr std::int64_t avx2_lanes_from = 184;
 
 // -- The AVX2 kit: sixteen chains, register h holding chains 4h..4h + 3 in its low half and
 // 4h + 8..4h + 11 in its high one, so that the two packed into 16-bit values hold the sixteen in
@@ -207,6 +213,9 @@ struct WideTraceLanes {
     }
 }
 
+#endif
+
+#if ZEMBLOR_SSE2_LANES
 // -- The trace in lanes, with either kit --
 
 // n = floor(0.6992 r / lanes); the lanes' last blocks, fewer than eight steps, are noted as a
@@ -257,6 +266,9 @@ template <typename Lanes>
 [[gnu::noinline]] inline std::int64_t trace_unseen_in_sse2_lanes(std::int64_t r) {
     return trace_unseen_in_lanes<TraceLanes>(r);
 }
+#endif
+
+#if ZEMBLOR_X86_64_FORMS
 [[gnu::target("avx2"), gnu::noinline]] inline void trace_in_avx2_lanes(std::int64_t r,
                                                                        CircleTrace& trace) {
     trace_in_lanes<WideTraceLanes>(r, trace);
@@ -273,6 +285,8 @@ template <typename Lanes>
 [[gnu::noinline]] inline void trace_circle(std::int64_t r, CircleTrace& trace) {
 #if ZEMBLOR_X86_64_FORMS
     if (r >= avx2_lanes_from && processor_has_avx2) return trace_in_avx2_lanes(r, trace);
+#endif
+#if ZEMBLOR_SSE2_LANES
     if (r >= eight_chains_from) return trace_in_sse2_lanes(r, trace);
 #endif
     trace.steps = trace_in_two_chains<true>(r, trace.y_of_step);
@@ -283,6 +297,8 @@ template <typename Lanes>
 [[gnu::noinline]] inline std::int64_t trace_circle_unseen(std::int64_t r) {
 #if ZEMBLOR_X86_64_FORMS
     if (r >= avx2_lanes_from && processor_has_avx2) return trace_unseen_in_avx2_lanes(r);
+#endif
+#if ZEMBLOR_SSE2_LANES
     if (r >= eight_chains_from) return trace_unseen_in_sse2_lanes(r);
 #endif
     return trace_in_two_chains<false>(r, nullptr);

@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/display_readout.h"
 #include "display/raster.h"
+#include "runtime/program.h"
 
 // The constants of a screen mode that the display reads.
 struct ModeDescriptor {
@@ -93,9 +94,9 @@ inline TextCursor text_cursor_now() {
     return std::bit_cast<TextCursor>(both);
 }
 
-// take_graphics_point for a graphics operation: its errors are placed at `caller`, the return
-// address of the operation the program called.
-ScreenPoint take_graphics_point_for(const void* caller);
+// take_graphics_point for a graphics operation: its errors are placed at `caller`, the call of
+// the operation the program called.
+ScreenPoint take_graphics_point_for(CallerPlace caller);
 
 // The inner operations of text output, shared by everything that prints.
 void put_char(std::uint8_t code);

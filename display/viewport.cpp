@@ -124,10 +124,10 @@ void set_graphics_point(std::int16_t x, std::int16_t y) {
 }
 
 ScreenPoint take_graphics_point() {
-    return take_graphics_point_for(__builtin_return_address(0));
+    return take_graphics_point_for(CALLER_PLACE(take_graphics_point));
 }
 
-ScreenPoint take_graphics_point_for(const void* caller) {
+ScreenPoint take_graphics_point_for(CallerPlace caller) {
     // The text state is refused first, also when no point is pending, so that no graphics
     // operation ever draws into the raster of a mode that is not shown.
     if (g_display.descriptor == nullptr) raise_error_from(error_illegal_function_call, caller);

@@ -160,6 +160,14 @@ void host_restore_fault_handlers();
 // The offset of a code address from the executable's load base, the same on every run.
 std::uint32_t host_code_offset(const void* address);
 
+#if defined(__wasm__)
+// The code offset of the pending call of `function`, a function of the program whose frame is on
+// this thread's stack: the place of that call in its caller. WebAssembly's code reads a return
+// address only from the engine's stack trace, microseconds each, so a service called on every
+// circle names itself instead, and its call is looked up only when it raises an error.
+std::uint32_t host_code_offset_of_call(const void* function);
+#endif
+
 // ---- Clock and system ----
 
 struct ClockReading {

@@ -6,9 +6,19 @@
 // and the comparison, inline in numeric.h) and the end of the program look at the floating-point
 // exception flags first. The build chooses (ZEMBLOR_FAULT_CHECKS, set in the top CMakeLists.txt
 // from the processor, and by ZEMBLOR_PORTABLE_FORMS on x86-64 too).
+//
+// WebAssembly has no exception flags at all (its C library defines none of FE_DIVBYZERO and the
+// others): there the services look at the values they are given instead. In this environment
+// every invalid operation, overflow and division by zero is a fault, and the program reads no
+// number from outside, so a NaN or an infinity reaching a service was made by a fault that no
+// flag recorded: a NaN by an invalid operation, an infinity by an overflow or a division by
+// zero, which the value cannot tell apart and which is reported as an overflow (error 6). The
+// place is the one the flags give, the call of the service; a fault whose value reaches no
+// service goes unreported, as nothing of it is left to look at.
 #pragma once
 
 #include <cfenv>
+#include <cmath>
 
 // Reports the fault that the floating-point exception flags hold, as a run-time error at
 // `place`, a return address in the code of the function whose arithmetic made it. A division by
@@ -20,17 +30,36 @@
 // code of the function that called the service.
 [[noreturn, gnu::noinline, gnu::cold]] void report_float_exceptions_here();
 
+#if defined(ZEMBLOR_FAULT_CHECKS) && !defined(FE_INVALID)
+#define ZEMBLOR_FAULTS_BY_VALUE 1
+#else
+#define ZEMBLOR_FAULTS_BY_VALUE 0
+#endif
+
 #if defined(ZEMBLOR_FAULT_CHECKS)
 inline constexpr bool program_checks_faults = true;
-
-inline bool float_exceptions_raised() {
-    return std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW) != 0;
-}
 #else
 // The traps report every fault before a service could look.
 inline constexpr bool program_checks_faults = false;
+#endif
+// Whether the program finds the faults by the values alone.
+inline constexpr bool faults_found_by_value = ZEMBLOR_FAULTS_BY_VALUE != 0;
 
 inline bool float_exceptions_raised() {
+#if defined(ZEMBLOR_FAULT_CHECKS) && !ZEMBLOR_FAULTS_BY_VALUE
+    return std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW) != 0;
+#else
     return false;
-}
 #endif
+}
+
+// Whether `x` shows a fault that made it, where no flag can say: a NaN or an infinity. Always
+// false where flags or traps report the faults.
+inline bool fault_in_value(double x) {
+#if ZEMBLOR_FAULTS_BY_VALUE
+    return !std::isfinite(x);
+#else
+    (void)x;
+    return false;
+#endif
+}

@@ -84,7 +84,8 @@ inline std::int16_t round_to_int(double x) {
     // A fault that made x is reported before x is looked at, where no trap reported it.
     if (float_exceptions_raised()) report_float_exceptions_here();
     // Exactly the values that round into -32768..32767, ties to even: -32768.5 gives -32768,
-    // 32767.5 gives 32768. Outside (NaN too) is an overflow.
+    // 32767.5 gives 32768. Outside (NaN too) is an overflow: so is a value that shows a fault
+    // where no flag records it (an infinity or a NaN, arithmetic_faults.h).
     if (!(x >= -32768.5 && x < 32767.5)) raise_overflow_at_caller();
     // The conversion by the environment's rounding, to nearest with ties to even: one
     // instruction where the processor has it (and no call, as errno is not set).
@@ -104,6 +105,8 @@ enum class Comparison : std::int8_t { less = -1, equal = 0, greater = 1 };
 // Exact comparison; a NaN operand raises error 6. A Single widens to a Double exactly.
 inline Comparison compare_values(double a, double b) {
     if (float_exceptions_raised()) report_float_exceptions_here();
+    if (fault_in_value(a) || fault_in_value(b)) [[unlikely]]
+        report_float_exceptions_here();
     // The unordered test first, then "greater", what the loops' counters mostly are against
     // their bounds: a loop's test is one comparison.
     if (__builtin_isunordered(a, b)) [[unlikely]]

@@ -23,6 +23,16 @@
 #define ZEMBLOR_X86_64_FORMS 0
 #endif
 
+// ZEMBLOR_SSE2_LANES: 1 where the circle trace runs in SSE2's lanes: with the x86-64 forms, and
+// in WebAssembly built with its 128-bit lanes (-msimd128) and SSE2's operations (-msse2), which
+// its compiler turns into those of its lanes (<emmintrin.h>). 0 with ZEMBLOR_PORTABLE_FORMS.
+#if ZEMBLOR_X86_64_FORMS || (defined(__wasm_simd128__) && defined(__SSE2__) && \
+                             !defined(ZEMBLOR_PORTABLE_FORMS))
+#define ZEMBLOR_SSE2_LANES 1
+#else
+#define ZEMBLOR_SSE2_LANES 0
+#endif
+
 #if ZEMBLOR_X86_64_FORMS && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define ZEMBLOR_RASTER_X86_64_FORMS 1
 #else

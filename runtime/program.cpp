@@ -181,6 +181,14 @@ void raise_error_from(std::uint16_t number, const void* return_address) {
     raise_error_at(number, host_code_offset(return_address));
 }
 
+void raise_error_from(std::uint16_t number, CallerPlace place) {
+#if defined(__wasm__)
+    raise_error_at(number, host_code_offset_of_call(place.service));
+#else
+    raise_error_from(number, place.return_address);
+#endif
+}
+
 void raise_error_at(std::uint16_t number, std::uint32_t place) {
     state.error_number = number;
     state.exit_status = 255;

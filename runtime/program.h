@@ -39,6 +39,25 @@ void wait_for_key();
 // Raises `number` at the failing call of the service in whose own body it stands.
 #define RAISE_AT_CALLER(number) raise_error_from((number), __builtin_return_address(0))
 
+// The place of a service's errors, taken in its own body before it knows of one, for a service
+// called on every circle that hands it on: CALLER_PLACE(service), `service` the function whose
+// body it stands in. Where a return address is read in an instruction, it is that, as
+// RAISE_AT_CALLER takes it. WebAssembly reads one only from the engine's stack trace, some
+// microseconds each: there the place names the service, and its call is looked up on the stack
+// when an error is raised (host_code_offset_of_call), the same place as the return address.
+#if defined(__wasm__)
+struct CallerPlace {
+    const void* service;
+};
+#define CALLER_PLACE(service) (CallerPlace{reinterpret_cast<const void*>(&(service))})
+#else
+struct CallerPlace {
+    const void* return_address;
+};
+#define CALLER_PLACE(service) (CallerPlace{__builtin_return_address(0)})
+#endif
+[[noreturn]] void raise_error_from(std::uint16_t number, CallerPlace place);
+
 // The key watcher installed by program_start.
 KeyDisposition key_watcher(ScanCode code);
 

@@ -359,7 +359,7 @@ TEST_F(Fresh, CircleTracesTakeTheSingleRecurrencesSteps) {
              t.steps = trace_in_two_chains<true>(r, t.y_of_step);
          },
          [](std::int64_t r) { return trace_in_two_chains<false>(r, nullptr); }},
-#if ZEMBLOR_X86_64_FORMS
+#if ZEMBLOR_SSE2_LANES
         {"SSE2 lanes", eight_chains_from, trace_in_sse2_lanes, trace_unseen_in_sse2_lanes},
 #endif
     };

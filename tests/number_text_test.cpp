@@ -300,12 +300,12 @@ TEST_F(Fresh, NumberTextOfValuesThatAreNotFinite) {
     };
     // Integer work on the bits only: not even a signalling NaN raises a floating-point flag, nor
     // does the item's test for a short whole number.
-    std::feclearexcept(FE_ALL_EXCEPT);
+    clear_float_flags();
     for (const Case& c : cases) {
         format_number(from_bits(c.bits), double_kind);
         format_number_item(from_bits(c.bits), double_kind);
     }
-    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO), 0);
+    EXPECT_EQ(raised_float_flags(), 0);
     for (const Case& c : cases) {
         EXPECT_EQ(text_of(from_bits(c.bits), double_kind), c.text) << std::hex << c.bits;
         EXPECT_EQ(text_of(from_bits(c.bits), single_kind), c.text) << std::hex << c.bits;

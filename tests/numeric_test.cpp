@@ -149,11 +149,11 @@ TEST_F(Fresh, NumericFloorValueTable) {
         }
         EXPECT_TRUE(std::signbit(form.of_double(-0.0)));
         EXPECT_TRUE(std::signbit(form.of_single(-0.0f)));
-        std::feclearexcept(FE_ALL_EXCEPT);
+        clear_float_flags();
         EXPECT_TRUE(std::isnan(form.of_double(not_a_number)));
         EXPECT_TRUE(std::isnan(form.of_single(float(not_a_number))));
-        EXPECT_FALSE(std::fetestexcept(FE_INVALID));
-        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(raised_float_flags(), 0);
+        clear_float_flags();
     }
 }
 
@@ -210,10 +210,16 @@ TEST_F(Fresh, NumericCompareValuesExactly) {
         {1999, 2000, Comparison::less},
         {-0.0, 0.0, Comparison::equal},
         {0.1f, 0.1, Comparison::greater},  // the Single widened, no tolerance
-        {-infinity, -1e308, Comparison::less},
     };
     for (const Case& c : cases)
         EXPECT_EQ(compare_values(c.a, c.b), c.result) << c.a << " " << c.b;
+    // Where no flag records an overflow, its infinity is what shows it.
+    if (faults_found_by_value) {
+        EXPECT_TRUE(raises(error_overflow, [] { compare_values(-infinity, -1e308); }));
+        reset_everything();
+    } else {
+        EXPECT_EQ(compare_values(-infinity, -1e308), Comparison::less);
+    }
     EXPECT_TRUE(raises(error_overflow, [] { compare_values(not_a_number, 1); }));
     reset_everything();
     EXPECT_TRUE(raises(error_overflow, [] { compare_values(2000, -not_a_number); }));

@@ -28,11 +28,24 @@ Calls calls_after(std::size_t first) {
     return Calls(calls.begin() + std::ptrdiff_t(first), calls.end());
 }
 
+// A place in the code of the function that calls it, just after the call: the failing functions
+// below mark themselves just before their failing call, and a report's place must lie just
+// after the mark. (A function's own address is no code place in WebAssembly, but an index.)
+volatile std::uint32_t g_mark = 0;
+[[gnu::noinline]] void mark_place() {
+    g_mark = host_code_offset(__builtin_return_address(0));
+}
+
+// The report's place lies in the function that marked itself, just after the mark.
+void expect_place_after_mark(const std::string& place);
+
 // One call site of raise_error each, so a place can be traced back to it.
 [[gnu::noinline]] void fail_here() {
+    mark_place();
     raise_error(error_illegal_function_call);
 }
 [[gnu::noinline]] void fail_there() {
+    mark_place();
     raise_error(error_illegal_function_call);
 }
 
@@ -61,6 +74,11 @@ std::string run_failing(void (*fail)()) {
     reset_everything();
     EXPECT_EQ(run_program(fail), 255);
     return test_host_record().output;
+}
+
+void expect_place_after_mark(const std::string& place) {
+    EXPECT_GT(place_value(place), g_mark) << place;
+    EXPECT_LT(place_value(place), g_mark + 256) << place;
 }
 
 }  // namespace
@@ -258,9 +276,8 @@ TEST_F(Fresh, PlaceIdentifiesTheCallAndRepeatsOnEveryRun) {
     EXPECT_EQ(first, again);
     EXPECT_NE(first, other);
     // The place lies in the calling function, just after the call.
-    const std::uint32_t caller = host_code_offset(reinterpret_cast<const void*>(&fail_here));
-    EXPECT_GT(place_value(first), caller);
-    EXPECT_LT(place_value(first), caller + 4096);
+    run_failing(fail_here);
+    expect_place_after_mark(first);
 }
 
 // A service that refuses its arguments names the program's call of the service, so that each
@@ -268,15 +285,18 @@ TEST_F(Fresh, PlaceIdentifiesTheCallAndRepeatsOnEveryRun) {
 // than a jump.
 #define NOT_A_TAIL_CALL asm volatile("" ::: "memory")
 [[gnu::noinline]] void bad_mode() {
+    mark_place();
     set_screen_mode(5);
     NOT_A_TAIL_CALL;
 }
 [[gnu::noinline]] void bad_locate() {
+    mark_place();
     locate(0, 1);
     NOT_A_TAIL_CALL;
 }
 [[gnu::noinline]] void bad_viewport() {
     set_screen_mode(11);
+    mark_place();
     set_viewport(1, 1, 1, 9, -1, -1, 0);
     NOT_A_TAIL_CALL;
 }
@@ -284,23 +304,28 @@ TEST_F(Fresh, PlaceIdentifiesTheCallAndRepeatsOnEveryRun) {
     set_screen_mode(11);
     set_viewport(1, 67, 639, 479, -1, -1, 0);
     set_graphics_point(32767, 0);
+    mark_place();
     take_graphics_point();
     NOT_A_TAIL_CALL;
 }
 [[gnu::noinline]] void bad_circle() {
     set_screen_mode(11);
+    mark_place();
     draw_circle(-1.0f, 1);
     NOT_A_TAIL_CALL;
 }
 [[gnu::noinline]] void bad_circle_centre() {
+    mark_place();
     draw_circle(1.0f, 1);
     NOT_A_TAIL_CALL;
 }
 [[gnu::noinline]] void bad_rounding() {
+    mark_place();
     round_to_int(40000.0);
     NOT_A_TAIL_CALL;
 }
 [[gnu::noinline]] void bad_comparison() {
+    mark_place();
     compare_values(std::nan(""), 1.0);
     NOT_A_TAIL_CALL;
 }
@@ -310,9 +335,7 @@ TEST_F(Fresh, FailingServicePlacesTheErrorAtItsCaller) {
                                    bad_circle_centre, bad_rounding, bad_comparison}) {
         const std::string place = place_of(run_failing(caller));
         ASSERT_NE(place, "");
-        const std::uint32_t start = host_code_offset(reinterpret_cast<const void*>(caller));
-        EXPECT_GT(place_value(place), start) << place;
-        EXPECT_LT(place_value(place), start + 4096) << place;
+        expect_place_after_mark(place);
     }
 }
 
@@ -327,34 +350,55 @@ volatile double zero = 0.0;
 volatile double one = 1.0;
 volatile double largest = 1.0e308;
 volatile double sink = 0.0;
+volatile float single_zero = 0.0f;
+volatile float single_one = 1.0f;
 
 [[gnu::noinline]] void divide_ints() {
+    mark_place();
     int_sink = int_one / int_zero;
     NOT_A_TAIL_CALL;
 }
 [[gnu::noinline]] void divide_then_compare() {
+    mark_place();
     compare_values(one / zero, 0.0);
     NOT_A_TAIL_CALL;
 }
 // The infinity is out of the rounding's range too: the division is the fault reported.
 [[gnu::noinline]] void divide_then_round() {
+    mark_place();
     round_to_int(one / zero);
     NOT_A_TAIL_CALL;
 }
 [[gnu::noinline]] void invalid_then_round() {
+    mark_place();
     round_to_int(zero / zero);
     NOT_A_TAIL_CALL;
 }
 [[gnu::noinline]] void overflow_then_compare() {
+    mark_place();
     compare_values(largest * largest, 0.0);
     NOT_A_TAIL_CALL;
 }
 [[gnu::noinline]] void divide_then_end() {
+    mark_place();
     sink = one / zero;
     end_program();
 }
+// Singles: the operands are handed to a check other than Doubles where no flag records it.
+[[gnu::noinline]] void divide_singles_then_compare() {
+    mark_place();
+    compare_values(single_one / single_zero, 0.0);
+    NOT_A_TAIL_CALL;
+}
+// An infinity divided by zero is no fault: the overflow before it is the one reported.
+[[gnu::noinline]] void overflow_then_divide() {
+    mark_place();
+    compare_values(largest * largest / zero, 0.0);
+    NOT_A_TAIL_CALL;
+}
 // The infinity of the division makes an invalid operation: the division is the fault reported.
 [[gnu::noinline]] void divide_and_invalid_then_compare() {
+    mark_place();
     sink = one / zero;
     compare_values(sink - sink, 0.0);
     NOT_A_TAIL_CALL;
@@ -379,6 +423,8 @@ TEST_F(Fresh, UntrappedFaultIsReportedInTheFunctionThatMadeIt) {
         {"overflow, then a comparison", overflow_then_compare, 6},
         {"division, then the end", divide_then_end, 11},
         {"division and invalid operation", divide_and_invalid_then_compare, 11},
+        {"division of Singles", divide_singles_then_compare, 11},
+        {"overflow, then a division of its infinity", overflow_then_divide, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,14 +432,14 @@ TEST_F(Fresh, UntrappedFaultIsReportedInTheFunctionThatMadeIt) {
         EXPECT_EQ(output.rfind("\n" + error_line(c.number) + " in module", 0), 0u) << output;
         const std::string place = place_of(output);
         ASSERT_NE(place, "") << output;
-        const std::uint32_t start = host_code_offset(reinterpret_cast<const void*>(c.fault));
-        EXPECT_GT(place_value(place), start) << place;
-        EXPECT_LT(place_value(place), start + 4096) << place;
+        expect_place_after_mark(place);
     }
+#if defined(FE_DIVBYZERO)
     // A flag raised before the start is none of the run's.
     reset_everything();
     std::feraiseexcept(FE_DIVBYZERO);
     EXPECT_EQ(run_program([] {}), 0) << test_host_record().output;
+#endif
 }
 
 TEST_F(Fresh, DisplayThatCannotShowTheModeLeavesTheReportOnTheTextScreen) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,19 @@ class Fresh : public ::testing::Test {
   protected:
     void SetUp() override { reset_everything(); }
 };
+
+// The floating-point exception flags that are up (invalid operation, overflow, division by
+// zero), and putting all down; WebAssembly has no flags: none is ever up there.
+inline int raised_float_flags() {
+#if defined(FE_INVALID)
+    return std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
+#else
+    return 0;
+#endif
+}
+inline void clear_float_flags() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 // A fresh process that has entered the graphics mode and cleared the screen.
 class OnGraphicsScreen : public Fresh {
