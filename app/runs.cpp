@@ -1,16 +1,17 @@
-// Repeated runs. A run that is not the last has its final key wait handed back by the host; its
-// record is taken then, outside any timed interval, and the run's state set back.
+// Repeated runs. A run that is not the last has its final key wait handed back by the host, and
+// the program ends it with RunHandedBack; its record is taken then, outside any timed interval,
+// and the run's state set back.
 #include "app/runs.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-#include "app/next_run.h"
 #include "benchmark/benchmark_run.h"
 #include "display/screen_text.h"
 #include "platform/real/clock_stamps.h"
 #include "platform/real/run_settings.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void run_all() {
                 wait_for_key();
                 end_program();
             }
-            set_back_for_next_run();
+            set_back_run_state();
         }
     }
 }

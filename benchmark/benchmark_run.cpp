@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "display/display.h"
+#include "display/display_readout.h"
 #include "runtime/number_text.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
@@ -97,6 +98,9 @@ void BenchmarkRun() {
     end_program();
 }
 
-void reset_benchmark_state() {
+void set_back_run_state() {
+    reset_display_state();
+    reset_random_state();
     run = BenchmarkState{};
+    reset_key_wait();
 }

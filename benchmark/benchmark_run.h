@@ -8,6 +8,8 @@ inline constexpr int result_row = 4;
 // The whole run; it ends the program and does not return.
 [[noreturn]] void BenchmarkRun();
 
-// Puts the run's variables back to zero, as before the first run (between repeated runs in one
-// process).
-void reset_benchmark_state();
+// The one list of what is set back between repeated runs in one process (and before each test
+// that runs the program's services): every state of the run as at start, that is the display
+// with its raster, the random sequence, the run's variables and the pending key wait. The
+// program's frame (its start and end, runtime/program.h), made once for all the runs, stays.
+void set_back_run_state();

@@ -2,17 +2,15 @@
 // and the full-run harness, which run the program's services many times in one process.
 #pragma once
 
+#include "benchmark/benchmark_run.h"
 #include "display/display.h"
-#include "display/display_readout.h"
 #include "platform/test/test_host.h"
-#include "runtime/numeric.h"
 #include "runtime/program.h"
 
 inline void reset_everything() {
     test_host_reset();
-    reset_display_state();
     reset_program_state();
-    reset_random_state();
+    set_back_run_state();
 }
 
 // A fresh process's state with the screen the benchmark draws its circles on: the mode entered

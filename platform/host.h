@@ -32,17 +32,15 @@ using HostEntry = void (*)();
 
 // The run's boundary. A process runs the program's run once, or several times over when the
 // executable asks the real host for repeated runs (platform/real/run_settings.h, which the
-// program never sees). Every run but the last ends in its final key wait: host_wait_for_key does
-// not return then but throws, on the program thread, an exception of the host's own type
-// (RunHandedBack), which unwinds the program's frames up to the executable; the executable sets
-// the run's state back and calls the program's run again. So the program may assume:
-//  - host_wait_for_key is the only service that ends a run without returning (host_exit
-//    ends the process); every other service returns;
+// program never sees). Every run but the last ends in its final key wait: host_wait_for_key
+// returns WaitEnd::run_handed_back at once instead of waiting, and the program ends the run its
+// own way (runtime/program.h); the executable then sets the run's state back and calls the
+// program's run again. So the program may assume:
+//  - host_exit ends the process and never returns; every other service returns, and no
+//    exception of the host's comes out of any;
 //  - it is entered anew for each run with its state set back, as at start; what a run left on
-//    the screen or in its frames when it was handed back stays untouched until then;
-//  - what stands between its run and host_wait_for_key lets an exception through: nothing
-//    catches every exception there, and no function on the way is noexcept. (The test host
-//    throws through the same frames to end a test: TestHostExit, TestHostStuck.)
+//    the screen when it was handed back stays untouched until then.
+// (The test host's host_exit throws TestHostExit through the program's frames to end a test.)
 
 // ---- Graphics screen ----
 
@@ -110,10 +108,16 @@ using KeyWatcher = KeyDisposition (*)(ScanCode code);
 void host_install_key_watcher(KeyWatcher watcher);
 void host_remove_key_watcher();
 
+// What ended a key wait.
+enum class WaitEnd : std::uint8_t {
+    key,              // `key_wait_active` is clear (or the executable asked for no wait)
+    run_handed_back,  // the run is not the process's last (the run's boundary, under Process)
+};
+
 // Blocks the program until `key_wait_active` is clear. The program's key watcher (or window
-// event handler) clears it and notifies the atomic. In a run that is not the last it throws
-// instead, at once (the run's boundary, under Process).
-void host_wait_for_key(std::atomic<bool>& key_wait_active);
+// event handler) clears it and notifies the atomic. In a run that is not the last it returns
+// run_handed_back at once, without waiting.
+[[nodiscard]] WaitEnd host_wait_for_key(std::atomic<bool>& key_wait_active);
 
 // ---- Terminal: the text screen and the standard streams ----
 

@@ -163,7 +163,9 @@ void wait_for_key() {
     if (!state.watcher_installed) install_key_watcher();
     state.close_is_key.store(true);
     state.key_wait_active.store(true);
-    host_wait_for_key(state.key_wait_active);
+    if (host_wait_for_key(state.key_wait_active) == WaitEnd::run_handed_back) {
+        throw RunHandedBack{};
+    }
 }
 
 [[gnu::noinline]] void end_program() {

@@ -21,8 +21,14 @@ using ProgramEntry = void (*)();
 // through end_program or raise_error.
 [[noreturn]] void program_start(ProgramEntry entry);
 
-// Returns after the next key goes down; keys pressed before the call do not count.
+// Returns after the next key goes down; keys pressed before the call do not count. When the
+// host hands the run back instead (a run of several in one process that is not the last), it
+// ends the run by throwing RunHandedBack, with the screen and the run's state as the run left
+// them: nothing on the way from the program's entry catches every exception or is noexcept, so
+// it reaches whoever called the entry, which sets the run's state back
+// (benchmark/benchmark_run.h) before it runs again.
 void wait_for_key();
+struct RunHandedBack {};
 
 // The orderly end with exit status 0.
 [[noreturn]] void end_program();

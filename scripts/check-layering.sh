@@ -80,7 +80,7 @@ allowed() {
     platform/test) echo "platform/test/ platform/host.h platform/local_time.h" ;;
     platform/posix) echo "platform/posix/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
     platform/windows) echo "platform/windows/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
-    fresh_state) echo "fresh_state/ display/ runtime/ platform/test/" ;;
+    fresh_state) echo "fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
     bench) echo "bench/ fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
     *) echo "any" ;;
     esac

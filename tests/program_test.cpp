@@ -514,7 +514,7 @@ TEST_F(Fresh, WaitWithoutAKeyAfterItNeverEnds) {
                      test_host_script_wait_keys({key_up(scan_a)});
                      wait_for_key();
                  }),
-                 TestHostStuck);
+                 RunHandedBack);
 }
 
 TEST_F(Fresh, KeyThatEndsTheWaitReachesKeyboardInput) {

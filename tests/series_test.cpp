@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/next_run.h"
 #include "app/series.h"
 #include "app/summary.h"
 #include "benchmark/benchmark_run.h"
@@ -19,7 +18,7 @@ namespace {
 // such times to a ten-millionth), ended by a key; its result as the screen shows it.
 double run_taking(int hundredths) {
     reset_everything();
-    set_back_for_next_run();
+    set_back_run_state();
     test_host_queue_clock({{0, 0, 10, 0}, {0, 0, 10 + hundredths / 100, hundredths % 100}});
     test_host_script_wait_keys({scan_space});
     EXPECT_EQ(test_host_run_to_exit([] { program_start(BenchmarkRun); }), 0);

@@ -1,4 +1,4 @@
-// Keyboard: host_install_key_watcher, host_remove_key_watcher and host_wait_for_key. Key events
+// Keyboard: host_install_key_watcher, host_remove_key_watcher and the key wait. Key events
 // reach the installed watcher, and complete the keystroke that the end of a reported error
 // waits for. Events come from the main thread (the window's keys, keys typed into the
 // terminal); the program thread waits.
@@ -36,10 +36,7 @@ void host_remove_key_watcher() {
     keyboard.watcher.store(nullptr);
 }
 
-void host_wait_for_key(std::atomic<bool>& key_wait_active) {
-    // Only the last of repeated runs waits; the others go back to the executable at once.
-    if (!run_is_last()) throw RunHandedBack{};
-    note_final_wait();
+void keyboard_wait_for_key(std::atomic<bool>& key_wait_active) {
     const RunSettings& settings = run_settings();
     // Headless without a terminal on standard input, no key can come.
     if (settings.no_wait || (settings.headless && !host_input_is_console())) {

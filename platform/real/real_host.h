@@ -21,6 +21,7 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -99,10 +100,7 @@ void output_remove_temporary();
 // ---- run_settings.cpp ----
 
 const RunSettings& run_settings();
-// Whether the run in progress is the process's last (host_begin_run).
-bool run_is_last();
-// The last run waits for its key now (host_wait_for_key): a series is complete.
-void note_final_wait();
+// Whether the last run waits for its key (host_wait_for_key): a series is complete.
 bool final_wait_begun();
 // Ctrl+C came where it stops a series (ctrl_c_stops_series); safe in a signal handler. The main
 // thread takes the request at its next turn.
@@ -146,6 +144,10 @@ bool x11_window_gone();
 void x11_window_closing();
 
 // ---- keyboard.cpp: key events to the watcher ----
+
+// The final key wait of the process's last run (host_wait_for_key): until `key_wait_active` is
+// clear, or, as the run settings ask, at once or after a second.
+void keyboard_wait_for_key(std::atomic<bool>& key_wait_active);
 
 // One key event from the window, as set-1 codes (a prefix code is an event of its own).
 // `produces_keystroke`: the key gives a character or a function or cursor key code.

@@ -1,5 +1,6 @@
 // Run settings: host_set_run_settings, set once before the threads start and only read after;
-// and host_begin_run, on the program thread between runs.
+// and the repeated runs, host_begin_run on the program thread between runs and the run's
+// boundary in host_wait_for_key.
 #include "platform/real/run_settings.h"
 
 #include <atomic>
@@ -28,12 +29,12 @@ void host_begin_run(bool last) {
     last_run.store(last);
 }
 
-bool run_is_last() {
-    return last_run.load();
-}
-
-void note_final_wait() {
+WaitEnd host_wait_for_key(std::atomic<bool>& key_wait_active) {
+    // Only the last of repeated runs waits; the others go back to the executable at once.
+    if (!last_run.load()) return WaitEnd::run_handed_back;
     final_wait.store(true);
+    keyboard_wait_for_key(key_wait_active);
+    return WaitEnd::key;
 }
 
 bool final_wait_begun() {

@@ -45,9 +45,8 @@ inline constexpr std::uint8_t series_stopped_status = 130;
 void host_set_run_settings(const RunSettings& settings);
 
 // Repeated runs in one process. Before each run the executable says whether it is the last; the
-// final key wait of a run that is not is handed back instead: host_wait_for_key throws
-// RunHandedBack on the program thread, with the screen, the terminal and the program's frame as
-// the run left them, for the executable to set the run's state back and run again. Every run is
-// the last unless said otherwise.
-struct RunHandedBack {};
+// final key wait of a run that is not is handed back instead: host_wait_for_key returns
+// WaitEnd::run_handed_back at once, with the screen and the terminal as the run left them, and
+// the program ends the run its own way (RunHandedBack, runtime/program.h) for the executable to
+// set the run's state back and run again. Every run is the last unless said otherwise.
 void host_begin_run(bool last);

@@ -175,10 +175,12 @@ void host_remove_key_watcher() {
     host.record.watcher_installed = false;
 }
 
-void host_wait_for_key(std::atomic<bool>& key_wait_active) {
+WaitEnd host_wait_for_key(std::atomic<bool>& key_wait_active) {
     log_call("wait_for_key");
     while (key_wait_active.load()) {
-        if (host.wait_events.empty() || host.watcher == nullptr) throw TestHostStuck{};
+        // No scripted event can end the wait: the run is handed back, as the real host hands
+        // back a run that is not the last.
+        if (host.wait_events.empty() || host.watcher == nullptr) return WaitEnd::run_handed_back;
         const WaitEvent event = host.wait_events.front();
         host.wait_events.pop_front();
         if (event.close) {
@@ -187,6 +189,7 @@ void host_wait_for_key(std::atomic<bool>& key_wait_active) {
             deliver(event.code);
         }
     }
+    return WaitEnd::key;
 }
 
 void host_write_output(const char* text, std::size_t length) {

@@ -20,9 +20,6 @@ struct TestHostExit {
     std::uint8_t status;
 };
 
-// Thrown by host_wait_for_key when the program waits for a key that no script will deliver.
-struct TestHostStuck {};
-
 struct TestHostRecord {
     std::string output;              // everything written to standard output
     std::vector<std::string> calls;  // the host calls made, in order, by name
@@ -69,7 +66,9 @@ void test_host_on_clock_read(void (*observer)());
 // with it (pass_on when no watcher is installed).
 KeyDisposition test_host_key_event(ScanCode code);
 // Events delivered, in order, once the program waits for a key. The first event that ends the
-// wait ends the delivery; the rest stay scripted.
+// wait ends the delivery; the rest stay scripted. A wait that the scripted events do not end is
+// handed back (WaitEnd::run_handed_back), as the real host hands back a run that is not the
+// last.
 void test_host_script_wait_keys(const std::vector<ScanCode>& codes);
 // How many scripted events have not been delivered yet.
 std::size_t test_host_scripted_keys_left();

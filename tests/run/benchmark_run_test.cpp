@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/next_run.h"
 #include "benchmark/benchmark_run.h"
 #include "display/screen_text.h"
 #include "runtime/number_text.h"
@@ -128,9 +127,9 @@ TEST(BenchmarkRun, TwoRunsLeaveTheSameScreen) {
     EXPECT_TRUE(first == second);
 }
 
-// Two runs in one frame, as the executable repeats them: the first run's final wait has no key
-// and comes back (the test host throws where the real one hands the wait back), and the run's
-// state is set back before the second.
+// Two runs in one frame, as the executable repeats them: the first run's final wait has no key,
+// so the test host hands the run back as the real one does for a run that is not the last, and
+// the run's state is set back before the second.
 std::uint64_t first_run_hash = 0;
 std::string first_run_row_4;
 std::size_t first_run_circles = 0;
@@ -139,13 +138,13 @@ int close_between_runs = -1;  // the status a close of the window ends with once
 void two_runs() {
     try {
         BenchmarkRun();
-    } catch (const TestHostStuck&) {
+    } catch (const RunHandedBack&) {
     }
     first_run_hash = raster_hash(display_raster());
     first_run_row_4 = row_text(display_raster(), 4);
     first_run_circles = calls.size();
     calls.clear();
-    set_back_for_next_run();
+    set_back_run_state();
     // The wait left behind is gone: a close abandons the next run, as before the first.
     close_between_runs =
         test_host_run_to_exit([] { test_host_window_event(WindowEvent::close_request); });
