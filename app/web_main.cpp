@@ -62,30 +62,44 @@ void at_final_wait() {
     host_post_to_page("series", web_series_json(runs.facts, runs.plan, runs.records).c_str());
 }
 
+// A run that is not the series' last: its key wait is handed back at once, and the run ends by
+// RunHandedBack, which is caught here. Returns whether an automatic series is complete with it.
+// Apart from the last run's call, which waits for its key and is the only one that yields to
+// the page: the build's ASYNCIFY, which saves and restores the frames of a wait that yields,
+// cannot cross a frame that catches an exception, so this function is left out of it (the
+// ASYNCIFY_REMOVE of app/web.cmake) and nothing in it may yield.
+[[gnu::noinline]] bool handed_back_run() {
+    try {
+        BenchmarkRun();
+    } catch (const RunHandedBack&) {
+        record_run();
+    }
+    return runs.plan.automatic && series_done();
+}
+
 [[noreturn]] void run_all() {
     for (;;) {
         ++runs.run_number;
-        host_begin_run(planned_last());
         clock_stamps_reset();
-        try {
+        if (planned_last()) {
+            host_begin_run(true);
             BenchmarkRun();
-        } catch (const RunHandedBack&) {
-            record_run();
-            if (runs.plan.automatic && series_done()) {
-                host_begin_run(true);
-                wait_for_key();
-                end_program();
-            }
-            set_back_run_state();
         }
+        host_begin_run(false);
+        if (handed_back_run()) {
+            // The run just recorded is the last: its final key wait, given back, is made now,
+            // from the screen as it left it, and the program ends as after any run.
+            host_begin_run(true);
+            wait_for_key();
+            end_program();
+        }
+        set_back_run_state();
     }
 }
 
-}  // namespace
-
-// `settings`: the page's choices and what the browser tells of itself, as JSON
-// (web_record.h). The worker's driver checked the options already, as the command line does.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_run(const char* settings) {
+// Apart from web_run, whose frame stays while the run waits for its key and so must hold nothing
+// to destroy (see handed_back_run).
+[[gnu::noinline]] void plan_series(const char* settings) {
     runs.facts = web_record_facts(settings);
     runs.plan = {.warmup = runs.facts.warmup,
                  .counted = runs.facts.runs,
@@ -93,5 +107,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_run(const char* settings) {
                  .max_runs = runs.facts.max_runs};
     runs.records.reserve(std::size_t(runs.plan.automatic ? runs.plan.max_runs : runs.plan.counted));
     host_on_final_wait(at_final_wait);
+}
+
+}  // namespace
+
+// `settings`: the page's choices and what the browser tells of itself, as JSON
+// (web_record.h). The worker's driver checked the options already, as the command line does.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_run(const char* settings) {
+    plan_series(settings);
     host_run([] { program_start(run_all); });
 }

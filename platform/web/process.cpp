@@ -63,12 +63,6 @@ void host_restore_fault_handlers() {
     process.fault_handler = nullptr;
 }
 
-// A code address in WebAssembly is already an offset: that of the function in the module's
-// table, the same on every run of the same page.
-std::uint32_t host_code_offset(const void* address) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
-}
-
 // This host offers every service the program asks for, as the real one does.
 HostVersion host_os_version() {
     return {10, 0};
