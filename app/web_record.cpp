@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/summary.h"
@@ -69,7 +68,11 @@ WebRecordFacts web_record_facts(const char* settings) {
     facts.runs_auto = document.value("runs_auto", facts.runs_auto);
     facts.max_runs = document.value("max_runs", facts.max_runs);
     facts.label = document.value("label", facts.label);
-    facts.arguments = document.value("arguments", facts.arguments);
+    if (const auto given = document.find("arguments"); given != document.end() && given->is_array()) {
+        for (const json& argument : *given) {
+            if (argument.is_string()) facts.arguments.push_back(argument.get<std::string>());
+        }
+    }
     facts.user_agent = document.value("user_agent", facts.user_agent);
     facts.platform = document.value("platform", facts.platform);
     facts.logical_cpus = document.value("logical_cpus", facts.logical_cpus);
@@ -109,12 +112,7 @@ std::string web_series_json(const WebRecordFacts& facts, const SeriesPlan& plan,
         results.push_back(run.result_seconds);
         elapsed.push_back(run.elapsed_seconds);
     }
-    json arguments = json::array();
-    for (std::size_t at = 0; at < facts.arguments.size();) {
-        const std::size_t end = std::min(facts.arguments.find('&', at), facts.arguments.size());
-        if (end > at) arguments.push_back(facts.arguments.substr(at, end - at));
-        at = end + 1;
-    }
+    json arguments = facts.arguments;
     const json record = {
         {"program", "morvel7"},
         {"format", newest_record_format},

@@ -15,7 +15,7 @@ struct WebRecordFacts {
     bool runs_auto = false;
     int max_runs = 30;
     std::string label;       // empty when none was given
-    std::string arguments;   // the options as the address gave them, "runs=3&label=lab"
+    std::vector<std::string> arguments;  // the address's options as the command line's, "--runs=3"
     std::string user_agent;  // navigator.userAgent
     std::string platform;    // navigator.platform, or what the user agent data says
     int logical_cpus = 0;    // navigator.hardwareConcurrency; 0 when not told

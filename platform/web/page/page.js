@@ -258,7 +258,7 @@ function start_series(settings, args) {
     worker.onerror = (event) => series_failed(worker, event.message || 'the worker failed');
     worker.postMessage({type: 'run', settings: {
         ...settings,
-        arguments: (args || []).join('&'),
+        arguments: args || [],
         user_agent: navigator.userAgent,
         platform: (navigator.userAgentData && navigator.userAgentData.platform) ||
                   navigator.platform || '',
