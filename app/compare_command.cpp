@@ -11,25 +11,7 @@
 #include "compare/escape.h"
 #include "compare/record.h"
 #include "compare/report_page.h"
-#include "platform/real/output_file.h"
-
-namespace {
-
-TableFormat table_format(CompareFormat format) {
-    switch (format) {
-        case CompareFormat::markdown:
-            return TableFormat::markdown;
-        case CompareFormat::csv:
-            return TableFormat::csv;
-        case CompareFormat::json:
-            return TableFormat::json;
-        case CompareFormat::text:
-            break;
-    }
-    return TableFormat::text;
-}
-
-}  // namespace
+#include "platform/real/app_host.h"
 
 int compare_command(const Options& options) {
     std::vector<Record> records(options.compare_files.size());
@@ -49,10 +31,9 @@ int compare_command(const Options& options) {
     // through it; opened again by its name, the file would be cut and written over.
     const bool page_to_standard_output =
         options.report != nullptr && names_standard_output(options.report);
-    const std::string output =
-        page_to_standard_output
-            ? report_page(comparison)
-            : comparison_table(comparison, table_format(options.compare_format));
+    const std::string output = page_to_standard_output
+                                   ? report_page(comparison)
+                                   : comparison_table(comparison, options.compare_format);
     if (options.report != nullptr && !page_to_standard_output) {
         const std::string page = report_page(comparison);
         if (const std::string reason = write_output_file(options.report, page.data(), page.size());

@@ -2,7 +2,7 @@
 // the page written where --report says. Nothing of the run is started.
 #pragma once
 
-#include "platform/real/command_line.h"
+#include "app/command_line.h"
 
 // Returns the process's status: 0, 1 when the output could not be written, 2 for a record that
 // cannot be compared (after one line on standard error naming it and what is wrong).

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "app/summary.h"
-#include "platform/real/system_info.h"
+#include "platform/real/app_host.h"
 #include "runtime/processor_forms.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/runs.h"
-#include "platform/real/command_line.h"
 
 // The version of the record's layout, in its "format" field: a reader takes the versions it
 // knows and refuses a newer one.

@@ -1,11 +1,11 @@
 // The executable: the benchmark program on the real host (a window for the graphics screen, the
 // terminal for the text screen), with the choices of the command line around it; or, with
 // --compare, a comparison of records that starts nothing of the run.
+#include "app/command_line.h"
 #include "app/compare_command.h"
 #include "app/run_end.h"
 #include "app/runs.h"
 #include "platform/host.h"
-#include "platform/real/command_line.h"
 #include "runtime/program.h"
 
 int main(int argc, char** argv) {

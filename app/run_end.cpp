@@ -19,8 +19,7 @@
 #include "app/series.h"
 #include "app/summary.h"
 #include "display/display_readout.h"
-#include "platform/real/output_file.h"
-#include "platform/real/system_info.h"
+#include "platform/real/app_host.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // their summary on standard output, the final screen in a PNG file and the JSON record.
 #pragma once
 
-#include "platform/real/command_line.h"
-#include "platform/real/run_settings.h"
+#include "app/command_line.h"
+#include "platform/real/app_host.h"
 
 // The real host's settings for `options`; they carry the end of the process that prints and
 // writes, and none when nothing is asked for. Also plans the runs.

@@ -9,8 +9,7 @@
 
 #include "benchmark/benchmark_run.h"
 #include "display/screen_text.h"
-#include "platform/real/clock_stamps.h"
-#include "platform/real/run_settings.h"
+#include "platform/real/app_host.h"
 #include "runtime/program.h"
 
 namespace {

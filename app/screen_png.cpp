@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "display/raster_layout.h"
+#include "platform/raster_layout.h"
 
 namespace {
 

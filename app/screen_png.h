@@ -5,6 +5,6 @@
 #include <string>
 #include <vector>
 
-// `raster` (the layout of display/raster_layout.h) as the bytes of a PNG file; empty, with the
+// `raster` (the layout of platform/raster_layout.h) as the bytes of a PNG file; empty, with the
 // reason in `reason`, when it cannot be made.
 std::vector<std::uint8_t> encode_screen_png(const std::uint8_t* raster, std::string& reason);

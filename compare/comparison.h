@@ -14,6 +14,7 @@
 
 #include "compare/record.h"
 #include "compare/statistics.h"
+#include "compare/table_format.h"
 
 inline constexpr double clear_level = 0.05;
 
@@ -33,8 +34,6 @@ struct Comparison {
 
 // Of one record or more, the first the reference.
 Comparison compare_records(const std::vector<Record>& records);
-
-enum class TableFormat { text, markdown, csv, json };
 
 std::string comparison_table(const Comparison& comparison, TableFormat format);
 

@@ -1,6 +1,6 @@
 // Display services: the 640x480 two-colour screen mode with its 80x30 text grid, text and number
 // printing at a cursor, the viewport with its coordinate rule and clipping, and circle drawing.
-// The raster these draw into is described in display/raster_layout.h.
+// The raster these draw into is described in platform/raster_layout.h.
 //
 // Every operation finishes its drawing before it returns. Invalid arguments raise a numbered
 // run-time error (5, or 6 for an overflowing coordinate) and do not return.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "display/display.h"
-#include "display/raster_layout.h"
+#include "platform/raster_layout.h"
 
 // Text on the graphics screen goes into cells 8 pixels wide and 16 high, 80 to a line, 30 lines.
 inline constexpr int text_columns = 80;

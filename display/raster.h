@@ -3,7 +3,7 @@
 // a word are decided here alone.
 //
 // Every access is a relaxed atomic load or store of one aligned 64-bit word (the layout is in
-// display/raster_layout.h), but for one: where the processor stores bytes under a mask, the
+// platform/raster_layout.h), but for one: where the processor stores bytes under a mask, the
 // countdown's cells are written by their bytes alone (raster_write_lane_bytes). Words are named
 // by their index from the top-left word, rows by the index of their first word. Masks given to
 // these functions are built by them, in the word's own order; callers think in columns and bytes
@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/raster_layout.h"
+#include "platform/raster_layout.h"
 #include "runtime/processor_forms.h"
 
 // On x86-64 two accesses have forms of their own, raster_plot and raster_replace_pair_within,

@@ -45,7 +45,7 @@ using HostEntry = void (*)();
 // ---- Graphics screen ----
 
 // Opens the 640x480 two-colour screen showing `raster` live (the layout of
-// display/raster_layout.h). The host only reads the raster, with relaxed atomic loads, so the
+// platform/raster_layout.h). The host only reads the raster, with relaxed atomic loads, so the
 // program may keep writing it while it is shown. Returns false, and changes nothing, when the
 // machine cannot show such a screen.
 bool host_enter_graphics(const std::uint8_t* raster);

@@ -6,11 +6,13 @@
 #    An include names a project header whichever its brackets: "..." is looked up beside the
 #    including file, then from the top; <...> from the top, where it is also reported, since
 #    project headers are included with quotes;
+#  - every include names its header: one through a macro (#include SOME_NAME) would hide from
+#    these checks what it takes;
 #  - headers from outside the project: everywhere the C++ standard library's (<cmath>, no C or
 #    system forms such as <math.h>) and the compiler's processor intrinsics (<*intrin.h>,
 #    <arm_neon.h>); SDL's in platform/real/, whose files are the same on every system; anything
 #    of the system (POSIX, Win32, Xlib) only in the twins of platform/posix/ and
-#    platform/windows/; and the libraries of a few layers: libpng and nlohmann-json in app/ (it
+#    platform/windows/, below the one interface of platform/system.h; and the libraries of a few layers: libpng and nlohmann-json in app/ (it
 #    writes the saved screen and the JSON record), GoogleTest in tests/, Google Benchmark in
 #    bench/, nlohmann-json in compare/ (it reads the records back), and in tests/host/ and
 #    tests/windows/ whatever they need to drive the real program from outside (processes,
@@ -19,12 +21,31 @@
 #    display, benchmark) link nothing but one another: no SDL2, no system library; the
 #    comparison (compare/) includes and links nothing of the program or the hosts, only
 #    nlohmann-json.
-# The files are those git tracks, or those found outside a checkout (scripts/source-files.sh).
+# The files are those git tracks, or those found outside a checkout (scripts/source-files.sh); in
+# a checkout, a source or header that git does not track yet (and does not ignore) is refused,
+# since these checks and the formatting check would pass it over unseen.
 # Prints what breaks a rule and fails; prints nothing when all hold.
 set -e
 cd "$(dirname "$0")/.."
 status=0
 files=$(sh scripts/source-files.sh)
+
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    untracked=$(git ls-files --others --exclude-standard '*.cpp' '*.h')
+    for file in $untracked; do
+        echo "$file is not tracked by git: add it (git add) or remove it, so that the checks see it"
+        status=1
+    done
+fi
+
+# An include through a macro: "#include NAME" with no quotes or brackets.
+macro_includes=$(echo "$files" | while read -r file; do
+    sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\).*/\1/p' \
+        "$file" | while read -r name; do
+        echo "$file includes through the macro $name: name the header itself"
+    done
+done)
+if [ -n "$macro_includes" ]; then echo "$macro_includes"; status=1; fi
 
 # "file bracket included" for every include, bracket being " or <.
 includes=$(echo "$files" | while read -r file; do
@@ -71,15 +92,15 @@ fi
 allowed() {
     case "$1" in
     runtime) echo "runtime/ platform/host.h" ;;
-    display) echo "display/ runtime/ platform/host.h" ;;
+    display) echo "display/ runtime/ platform/host.h platform/raster_layout.h" ;;
     benchmark) echo "benchmark/ display/ runtime/" ;;
     platform) echo "platform/" ;;
     compare) echo "compare/" ;;
-    app) echo "app/ compare/ benchmark/ display/ runtime/ platform/host.h platform/real/command_line.h platform/real/run_settings.h platform/real/output_file.h platform/real/clock_stamps.h platform/real/system_info.h" ;;
-    platform/real) echo "platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
-    platform/test) echo "platform/test/ platform/host.h platform/local_time.h" ;;
-    platform/posix) echo "platform/posix/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
-    platform/windows) echo "platform/windows/ platform/real/ platform/host.h platform/local_time.h display/raster_layout.h" ;;
+    app) echo "app/ compare/ benchmark/ display/ runtime/ platform/host.h platform/raster_layout.h platform/real/app_host.h" ;;
+    platform/real) echo "platform/real/ platform/host.h platform/system.h platform/raster_layout.h" ;;
+    platform/test) echo "platform/test/ platform/host.h platform/system.h" ;;
+    platform/posix | platform/windows | platform/none)
+        echo "$1/ platform/system.h platform/host.h platform/real/app_host.h" ;;
     fresh_state) echo "fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
     bench) echo "bench/ fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
     *) echo "any" ;;

@@ -4,7 +4,7 @@
 
 #include "platform/host.h"
 
-#if defined(__APPLE__)
+#if defined(__APPLE__)  // untested: macOS
 #include <mach-o/ldsyms.h>
 #else
 // Set by the linker (GNU's and LLVM's) to the first byte of the executable's image.
@@ -12,7 +12,7 @@ extern "C" const char __executable_start;
 #endif
 
 std::uint32_t host_code_offset(const void* address) {
-#if defined(__APPLE__)
+#if defined(__APPLE__)  // untested: macOS
     // The executable's Mach-O header, the first byte of its image.
     const void* const start = &_mh_execute_header;
 #else

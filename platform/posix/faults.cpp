@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "platform/real/real_host.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void host_ignore_ctrl_c() {
     // In a series, SIGINT asks for the series to stop instead (unless it was ignored at start,
     // as by a shell that runs the program in the background); nothing else is ever done in the
     // handler.
-    const bool stops_series = run_settings().ctrl_c_stops_series;
+    const bool stops_series = ctrl_c_stops_series();
     struct sigaction action {};
     action.sa_handler = stops_series ? on_series_ctrl_c : SIG_IGN;
     sigemptyset(&action.sa_mask);

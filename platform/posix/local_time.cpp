@@ -1,4 +1,4 @@
-#include "platform/local_time.h"
+#include "platform/system.h"
 
 #include <time.h>
 

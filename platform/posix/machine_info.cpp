@@ -5,7 +5,7 @@
 // to nothing and to every processor. The frequency limits and the governor come from Linux's
 // cpufreq files, where the kernel has them (not in most virtual machines and containers).
 // (The Windows twin is platform/windows/machine_info.cpp.)
-#include "platform/real/system_info.h"
+#include "platform/real/app_host.h"
 
 #include <sys/utsname.h>
 #include <time.h>
@@ -17,6 +17,7 @@
 
 #if defined(__linux__)
 #include <sched.h>
+// Untested: macOS and the BSDs.
 #elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__)
 // The BSDs want the types before sysctl.h, kept apart so that sorting leaves them so.
 #include <sys/types.h>
@@ -53,8 +54,9 @@ std::string cpu_model() {
         if (!model.empty()) return model;
     }
     return "";
+// Untested: macOS and the BSDs.
 #elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__)
-#if defined(__APPLE__)
+#if defined(__APPLE__)  // untested: macOS
     const char* name = "machdep.cpu.brand_string";
 #else
     const char* name = "hw.model";
@@ -93,7 +95,7 @@ std::optional<std::vector<int>> usable_cpu_list() {
 }
 
 std::optional<std::uint64_t> memory_bytes() {
-#if defined(__APPLE__)
+#if defined(__APPLE__)  // untested: macOS
     std::uint64_t bytes = 0;
     std::size_t size = sizeof bytes;
     if (sysctlbyname("hw.memsize", &bytes, &size, nullptr, 0) == 0) return bytes;

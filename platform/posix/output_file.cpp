@@ -2,8 +2,8 @@
 // (platform/real/standard_output.cpp). The process writes these only at its end, so from the
 // first of them on a file-size limit makes a write fail with EFBIG, reported like any other
 // failure, instead of ending the process by SIGXFSZ.
-#include "platform/real/output_file.h"
-#include "platform/real/real_host.h"
+#include "platform/real/app_host.h"
+#include "platform/system.h"
 
 #include <fcntl.h>
 #include <signal.h>

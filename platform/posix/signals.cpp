@@ -26,7 +26,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/real/real_host.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ void wait_until_pending(const sigset_t& watched) {
         return;
     }
 #endif
-    // Without a way to be woken, a look every few milliseconds.
+    // Without a way to be woken (macOS and the BSDs: untested), a look every few milliseconds.
     for (;;) {
         sigset_t pending;
         sigpending(&pending);

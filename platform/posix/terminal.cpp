@@ -19,7 +19,7 @@
 #include <cerrno>
 #include <initializer_list>
 
-#include "platform/real/real_host.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ termios running_settings() {
     termios settings = terminal.running;
     if (terminal.signal_keys.load()) {
         settings.c_lflag |= ISIG;
-    } else if (run_settings().ctrl_c_stops_series) {
+    } else if (ctrl_c_stops_series()) {
         // Ctrl+C alone stays a signal, the one that stops a series; Ctrl+\ and Ctrl+Z give none.
         settings.c_lflag |= ISIG;
         settings.c_cc[VQUIT] = _POSIX_VDISABLE;

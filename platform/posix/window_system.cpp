@@ -1,12 +1,12 @@
-// What the window needs settled in the system around SDL on Linux and the other POSIX systems:
-// the session's environment, and the video drivers worth trying. (The Windows twin is
-// platform/windows/window_system.cpp.)
+// What the window needs settled in the system around SDL on Linux and the BSDs (untested): the
+// session's environment, and the video drivers worth trying. (Windows and macOS, whose windows
+// go through one native driver, take platform/none/window_system.cpp.)
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "platform/real/real_host.h"
+#include "platform/system.h"
 
 void window_prepare() {
     // SDL asks the session's message bus for input methods and the screen saver. Where the
@@ -17,17 +17,12 @@ void window_prepare() {
 }
 
 const char* video_drivers() {
-#if defined(__APPLE__)
-    // macOS shows windows through Cocoa alone.
-    return "cocoa";
-#else
     // Wayland only when a compositor is named: its library complains on the terminal when it
     // has none to look for.
     const char* name = std::getenv("WAYLAND_DISPLAY");
     const bool wayland = std::getenv("WAYLAND_SOCKET") != nullptr ||
                          (name != nullptr && (name[0] == '/' || std::getenv("XDG_RUNTIME_DIR")));
     return wayland ? "x11,wayland,kmsdrm" : "x11,kmsdrm";
-#endif
 }
 
 std::string display_tried() {

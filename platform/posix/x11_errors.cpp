@@ -4,22 +4,8 @@
 // later request on it fail) is reported and the work goes on, so the window's close always
 // completes; a lost connection puts the terminal back and ends the process with status 1 at once.
 // They are installed before SDL starts, so that SDL, which sets handlers of its own for a while
-// and then puts back the ones it found, puts back these.
-#if defined(__APPLE__)
-// macOS shows windows through Cocoa alone (window_system.cpp): no X server is there to send
-// errors or lose the connection, and a window is destroyed only by the program.
-#include "platform/real/real_host.h"
-
-void x11_take_error_handlers() {}
-
-void x11_watch_window(SDL_Window*) {}
-
-void x11_window_closing() {}
-
-bool x11_window_gone() {
-    return false;
-}
-#else
+// and then puts back the ones it found, puts back these. (Where windows do not go through X,
+// the build takes platform/none/x11_errors.cpp instead.)
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -28,7 +14,7 @@ bool x11_window_gone() {
 #include <atomic>
 #include <cstdio>
 
-#include "platform/real/real_host.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -128,4 +114,3 @@ bool x11_window_gone() {
     }
     return x11.window_gone.load();
 }
-#endif

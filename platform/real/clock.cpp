@@ -1,8 +1,8 @@
 // Clock and system: host_read_clock (the local time of day, each reading stamped on the
 // monotonic clock) and host_os_version.
 #include "platform/host.h"
-#include "platform/local_time.h"
-#include "platform/real/clock_stamps.h"
+#include "platform/real/app_host.h"
+#include "platform/system.h"
 
 ClockReading host_read_clock() {
     const ClockReading reading = local_time_of_day();

@@ -1,6 +1,6 @@
 // Clock stamps: the standard library's steady clock, which every system the host runs on has.
 // Written on the program thread and read between runs or once it has ended.
-#include "platform/real/clock_stamps.h"
+#include "platform/real/app_host.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Run settings: host_set_run_settings, set once before the threads start and only read after;
 // and the repeated runs, host_begin_run on the program thread between runs and the run's
 // boundary in host_wait_for_key.
-#include "platform/real/run_settings.h"
+#include "platform/real/app_host.h"
 
 #include <atomic>
 
@@ -39,6 +39,10 @@ WaitEnd host_wait_for_key(std::atomic<bool>& key_wait_active) {
 
 bool final_wait_begun() {
     return final_wait.load();
+}
+
+bool ctrl_c_stops_series() {
+    return settings.ctrl_c_stops_series;
 }
 
 void request_series_stop() {

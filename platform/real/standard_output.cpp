@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/real/output_file.h"
+#include "platform/real/app_host.h"
 #include "platform/real/real_host.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // System information: the machine from the system's own twin (machine_info.cpp), and what is the
 // same everywhere: the SDL versions and the window as it opened.
-#include "platform/real/system_info.h"
+#include "platform/real/app_host.h"
 
 #include <SDL2/SDL_version.h>
 

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/raster_layout.h"
+#include "platform/raster_layout.h"
+#include "platform/real/app_host.h"
 #include "platform/real/real_host.h"
-#include "platform/real/system_info.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ bool window_open(const std::uint8_t* raster) {
     SDL_ShowWindow(screen.window);
     SDL_RaiseWindow(screen.window);
     x11_watch_window(screen.window);
-    // The raster is made of aligned words (display/raster_layout.h), given as its bytes.
+    // The raster is made of aligned words (platform/raster_layout.h), given as its bytes.
     screen.raster = reinterpret_cast<const std::uint64_t*>(raster);
     screen.texture_stale = true;
     screen.present_due = true;

@@ -4,7 +4,7 @@
 #include <cfenv>
 #include <deque>
 
-#include "platform/local_time.h"
+#include "platform/system.h"
 
 namespace {
 

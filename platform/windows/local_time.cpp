@@ -1,5 +1,5 @@
 // The local time of day on Windows: the system gives it broken down, to the millisecond.
-#include "platform/local_time.h"
+#include "platform/system.h"
 
 #include <windows.h>
 

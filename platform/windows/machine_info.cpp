@@ -3,7 +3,7 @@
 // report, the processor's highest frequency from the power manager (which gives no lowest one
 // and no governor), the version from the kernel's own report (the one the system gives programs
 // depends on their manifest).
-#include "platform/real/system_info.h"
+#include "platform/real/app_host.h"
 
 #include <windows.h>
 

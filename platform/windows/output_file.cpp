@@ -2,7 +2,7 @@
 // (platform/real/standard_output.cpp).
 // A file is replaced as on POSIX: written to a new file in its folder, flushed to disk, and moved
 // over the old one only once complete; a device (NUL, CON) or a pipe is written directly.
-#include "platform/real/output_file.h"
+#include "platform/real/app_host.h"
 #include "platform/windows/windows_host.h"
 
 #include <fcntl.h>

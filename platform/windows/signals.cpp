@@ -33,7 +33,7 @@ BOOL WINAPI on_console_event(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
             // In a series Ctrl+C stops it, as SIGINT does on POSIX.
-            if (signals.breaks_ignored.load() && run_settings().ctrl_c_stops_series) {
+            if (signals.breaks_ignored.load() && ctrl_c_stops_series()) {
                 request_series_stop();
                 return TRUE;
             }
@@ -76,7 +76,7 @@ void signals_ignore_console_breaks() {
     signals.breaks_ignored.store(true);
     // Ctrl+C is ignored by the programs this one starts too, as on POSIX; but in a series it
     // comes to the handler, which stops the series.
-    if (!run_settings().ctrl_c_stops_series) SetConsoleCtrlHandler(nullptr, TRUE);
+    if (!ctrl_c_stops_series()) SetConsoleCtrlHandler(nullptr, TRUE);
 }
 
 int signals_pending_end() {

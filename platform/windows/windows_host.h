@@ -1,10 +1,10 @@
-// What the Windows twins of platform/posix/ share beyond platform/real/real_host.h, whose
-// sections they implement (the portable files of platform/real/ are the same on Windows): the
-// text screen is the console (terminal.cpp), console events take the place of the signals
-// (signals.cpp), and faults come as exceptions (faults.cpp).
+// What the Windows twins of platform/posix/ share beyond platform/system.h, whose sections they
+// implement (the portable files of platform/real/ are the same on Windows): the text screen is
+// the console (terminal.cpp), console events take the place of the signals (signals.cpp), and
+// faults come as exceptions (faults.cpp).
 #pragma once
 
-#include "platform/real/real_host.h"
+#include "platform/system.h"
 
 // ---- signals.cpp: console events ----
 

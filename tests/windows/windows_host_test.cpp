@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "display/raster_layout.h"
 #include "display/screen_text.h"
+#include "platform/raster_layout.h"
 #include "tests/host/console_screen.h"
 #include "tests/host/harness.h"
 

@@ -1,4 +1,4 @@
-#include "platform/real/option_reader.h"
+#include "app/option_reader.h"
 
 #include <cstring>
 

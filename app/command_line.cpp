@@ -1,15 +1,16 @@
 // The options, read as getopt_long reads them (option_reader.h: a unique prefix of a long option
 // is taken for it; -h and -V are the only short ones), and the texts of --help and --version.
-#include "platform/real/command_line.h"
+#include "app/command_line.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
-#include "platform/real/option_reader.h"
-#include "platform/real/output_file.h"
+#include "app/option_reader.h"
+#include "platform/real/app_host.h"
 
 namespace {
 
@@ -122,8 +123,18 @@ bool takes_argument(int code) {
     std::exit(2);
 }
 
+// The formats as the faults name them: "text, markdown, csv or json".
+std::string format_list() {
+    std::string list;
+    for (const TableFormatName& known : table_formats) {
+        if (!list.empty()) list += &known == std::end(table_formats) - 1 ? " or " : ", ";
+        list += known.name;
+    }
+    return list;
+}
+
 // What an option needs as its argument, in the fault that names it.
-const char* argument_wanted(int code) {
+std::string argument_wanted(int code) {
     switch (code) {
         case runs:
             return "a number or 'auto'";
@@ -133,24 +144,17 @@ const char* argument_wanted(int code) {
         case label:
             return "a text";
         case format:
-            return "text, markdown, csv or json";
+            return format_list();
         default:
             return "a file name";
     }
 }
 
-CompareFormat format_named(const char* name) {
-    constexpr struct {
-        const char* name;
-        CompareFormat format;
-    } formats[] = {{"text", CompareFormat::text},
-                   {"markdown", CompareFormat::markdown},
-                   {"csv", CompareFormat::csv},
-                   {"json", CompareFormat::json}};
-    for (const auto& known : formats) {
-        if (std::strcmp(name, known.name) == 0) return known.format;
+TableFormat format_named(const char* name) {
+    for (const TableFormatName& known : table_formats) {
+        if (name == known.name) return known.format;
     }
-    refuse(std::string("option '--format' takes text, markdown, csv or json, not '") + name + "'");
+    refuse("option '--format' takes " + format_list() + ", not '" + name + "'");
 }
 
 // --compare runs nothing, so the options of a run have no place beside it; --format and

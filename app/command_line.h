@@ -1,16 +1,15 @@
-// The command line of the executable, read on the real host (option_reader.h). Every
-// option is a choice around the run, made before it starts; with none the run is the same as
-// ever. Only the executable's top includes this; the program never sees the options.
+// The command line of the executable, read in standard C++ (option_reader.h). Every option is a
+// choice around the run, made before it starts; with none the run is the same as ever. The
+// program never sees the options.
 #pragma once
 
 #include <vector>
 
+#include "compare/table_format.h"
+
 inline constexpr int most_runs = 1000000;  // of --runs and of --warmup
 // The ceiling of --runs=auto unless --max-runs says otherwise.
 inline constexpr int default_max_runs = 30;
-
-// How --compare prints its table.
-enum class CompareFormat { text, markdown, csv, json };
 
 // As given on the command line: what one option implies for another (--headless prints the
 // result and does not wait) is the executable's to apply.
@@ -35,8 +34,8 @@ struct Options {
     // --compare: nothing runs; the records named by the arguments that are not options are
     // compared instead.
     bool compare = false;
-    CompareFormat compare_format = CompareFormat::text;
-    const char* report = nullptr;  // where the comparison's page goes, or nowhere
+    TableFormat compare_format = TableFormat::text;  // how --compare prints its table
+    const char* report = nullptr;                    // where the comparison's page goes, or nowhere
     std::vector<const char*> compare_files;
 };
 
