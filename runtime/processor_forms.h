@@ -26,8 +26,8 @@
 // ZEMBLOR_SSE2_LANES: 1 where the circle trace runs in SSE2's lanes: with the x86-64 forms, and
 // in WebAssembly built with its 128-bit lanes (-msimd128) and SSE2's operations (-msse2), which
 // its compiler turns into those of its lanes (<emmintrin.h>). 0 with ZEMBLOR_PORTABLE_FORMS.
-#if ZEMBLOR_X86_64_FORMS || (defined(__wasm_simd128__) && defined(__SSE2__) && \
-                             !defined(ZEMBLOR_PORTABLE_FORMS))
+#if ZEMBLOR_X86_64_FORMS || \
+    (defined(__wasm_simd128__) && defined(__SSE2__) && !defined(ZEMBLOR_PORTABLE_FORMS))
 #define ZEMBLOR_SSE2_LANES 1
 #else
 #define ZEMBLOR_SSE2_LANES 0
@@ -46,5 +46,6 @@ extern const bool processor_has_avx512_bytes;
 #endif
 
 // The name of the forms this process uses, as a record of the run states it: "x86-64", with
-// "+sse4.1", "+avx2" and "+avx512" after it where those forms are taken, or "portable".
+// "+sse4.1", "+avx2" and "+avx512" after it where those forms are taken, "wasm32+simd128" in
+// WebAssembly with its lanes, or "portable".
 const char* processor_forms_name();

@@ -11,8 +11,8 @@
 #  - headers from outside the project: everywhere the C++ standard library's (<cmath>, no C or
 #    system forms such as <math.h>) and the compiler's processor intrinsics (<*intrin.h>,
 #    <arm_neon.h>); SDL's in platform/real/, whose files are the same on every system; anything
-#    of the system (POSIX, Win32, Xlib) only in the twins of platform/posix/ and
-#    platform/windows/, below the one interface of platform/system.h; and the libraries of a few layers: libpng and nlohmann-json in app/ (it
+#    of the system (POSIX, Win32, Xlib, Emscripten's) only in the twins of platform/posix/,
+#    platform/windows/ and platform/web/, below the one interface of platform/system.h; and the libraries of a few layers: libpng and nlohmann-json in app/ (it
 #    writes the saved screen and the JSON record), GoogleTest in tests/, Google Benchmark in
 #    bench/, nlohmann-json in compare/ (it reads the records back), and in tests/host/ and
 #    tests/windows/ whatever they need to drive the real program from outside (processes,
@@ -96,11 +96,12 @@ allowed() {
     benchmark) echo "benchmark/ display/ runtime/" ;;
     platform) echo "platform/" ;;
     compare) echo "compare/" ;;
-    app) echo "app/ compare/ benchmark/ display/ runtime/ platform/host.h platform/raster_layout.h platform/real/app_host.h" ;;
+    app) echo "app/ compare/ benchmark/ display/ runtime/ platform/host.h platform/raster_layout.h platform/real/app_host.h platform/web/web_host.h" ;;
     platform/real) echo "platform/real/ platform/host.h platform/system.h platform/raster_layout.h" ;;
     platform/test) echo "platform/test/ platform/host.h platform/system.h" ;;
     platform/posix | platform/windows | platform/none)
         echo "$1/ platform/system.h platform/host.h platform/real/app_host.h" ;;
+    platform/web) echo "platform/web/ platform/system.h platform/host.h platform/raster_layout.h" ;;
     fresh_state) echo "fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
     bench) echo "bench/ fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
     *) echo "any" ;;
@@ -119,7 +120,7 @@ done <"$work/edges"
 # (names without a dot or a slash) and the processor intrinsics.
 allowed_outside() {
     case "$1" in
-    platform/posix | platform/windows) echo "any" ;;
+    platform/posix | platform/windows | platform/web) echo "any" ;;
     platform/real) echo "SDL2/" ;;
     app) echo "png.h nlohmann/" ;;
     compare) echo "nlohmann/" ;;
@@ -139,7 +140,7 @@ while read -r file included; do
     done
     if [ "$ok" -eq 0 ]; then
         case "$file" in
-        platform/*) where="platform/posix/ and platform/windows/" ;;
+        platform/*) where="platform/posix/, platform/windows/ and platform/web/" ;;
         *) where="platform/" ;;
         esac
         echo "$file may not include <$included>: system and library headers belong in $where"

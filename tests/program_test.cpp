@@ -429,7 +429,11 @@ TEST_F(Fresh, UntrappedFaultIsReportedInTheFunctionThatMadeIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string output = run_failing(c.fault);
-        EXPECT_EQ(output.rfind("\n" + error_line(c.number) + " in module", 0), 0u) << output;
+        // Appended piece by piece: GCC 12 sees a false overlap in "\n" + std::string at -O3.
+        std::string report = "\n";
+        report += error_line(c.number);
+        report += " in module";
+        EXPECT_EQ(output.rfind(report, 0), 0u) << output;
         const std::string place = place_of(output);
         ASSERT_NE(place, "") << output;
         expect_place_after_mark(place);

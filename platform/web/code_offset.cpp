@@ -34,5 +34,6 @@ std::uint32_t host_code_offset(const void* address) {
 }
 
 std::uint32_t host_code_offset_of_call(const void* function) {
-    return web_offset_of_call(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(function)));
+    return web_offset_of_call(
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(function)));
 }

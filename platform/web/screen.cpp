@@ -5,7 +5,7 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include "display/raster_layout.h"
+#include "platform/raster_layout.h"
 #include "platform/host.h"
 #include "platform/web/web_screen.h"
 
