@@ -15,6 +15,8 @@ if(ZEMBLOR_CHECKED_DIVISION)
 endif()
 set_source_files_properties(web_record.cpp PROPERTIES COMPILE_DEFINITIONS
   "ZEMBLOR_VERSION=\"${PROJECT_VERSION}\";ZEMBLOR_BUILD_TYPE=\"${CMAKE_BUILD_TYPE}\"")
+# The functions the worker calls (app/web_main.cpp, app/web_compare.cpp, platform/web/keyboard.cpp)
+# are kept by name here, so that the executable's sources need no header of Emscripten's.
 # The key waits yield to the worker's event loop: ASYNCIFY saves the frames of every function on
 # their way and restores them when a key comes. It cannot cross a frame that catches an
 # exception, so only the calls that lead to a wait are followed (not every call through a
@@ -25,7 +27,7 @@ target_link_options(morvel7_module PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1
   "-sASYNCIFY_ADD=['*host_run*','*program_start*','*web_run*']"
   "-sASYNCIFY_REMOVE=['*handed_back_run*']"
-  -sEXPORTED_RUNTIME_METHODS=ccall,allocateUTF8 -sEXPORTED_FUNCTIONS=_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,allocateUTF8 -sEXPORTED_FUNCTIONS=_malloc,_free,_web_run,_web_key_event,_web_compare_begin,_web_compare_add,_web_compare_end
   -sINITIAL_MEMORY=33554432)
 set(page ${CMAKE_BINARY_DIR}/morvel7.html)
 set(page_sources ${page_folder}/page.html ${page_folder}/page.css ${page_folder}/page.js

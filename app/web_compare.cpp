@@ -2,7 +2,6 @@
 // library as --compare, giving the same table and the same report page. Unlike the command line,
 // which stops at the first record it cannot read, the page keeps every file it was given: each
 // bad one gets its line, as the command line would give it, and the others are compared.
-#include <emscripten/emscripten.h>
 
 #include <string>
 #include <vector>
@@ -33,12 +32,12 @@ TableFormat format_named(const std::string& name) {
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void web_compare_begin() {
+extern "C" void web_compare_begin() {
     comparison = WebComparison{};
 }
 
 // One file, its name and its bytes as they are (they need not be UTF-8, nor JSON).
-extern "C" EMSCRIPTEN_KEEPALIVE void web_compare_add(const char* name, const char* bytes,
+extern "C" void web_compare_add(const char* name, const char* bytes,
                                                      int length) {
     Record record;
     const std::string file = name;
@@ -52,7 +51,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_compare_add(const char* name, const cha
 
 // {"faults": [lines], "table": the table in `format` (text, markdown, csv, json), "page": the
 // report page}; the table and the page are empty when no file was a record.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* web_compare_end(const char* format) {
+extern "C" const char* web_compare_end(const char* format) {
     nlohmann::ordered_json answer = {{"faults", comparison.faults}, {"table", ""}, {"page", ""}};
     if (!comparison.records.empty()) {
         const Comparison compared = compare_records(comparison.records);

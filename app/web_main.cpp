@@ -6,7 +6,6 @@
 // The worker calls web_run once; it ends the module's process as the program ends. Each counted
 // run is handed to the page as it is recorded ("run"), and once the last run shows its result the
 // whole series ("series": the record as JSON, its summary line and the noise warning).
-#include <emscripten/emscripten.h>
 
 #include <string>
 #include <vector>
@@ -113,7 +112,7 @@ void at_final_wait() {
 
 // `settings`: the page's choices and what the browser tells of itself, as JSON
 // (web_record.h). The worker's driver checked the options already, as the command line does.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_run(const char* settings) {
+extern "C" void web_run(const char* settings) {
     plan_series(settings);
     host_run([] { program_start(run_all); });
 }
