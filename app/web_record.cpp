@@ -42,9 +42,6 @@ json system_of(const WebRecordFacts& facts) {
         {"os_release", ""},
         {"machine", "wasm32"},
         {"architecture", "wasm32"},
-        {"memory_bytes", facts.device_memory_gib > 0
-                             ? json(std::uint64_t(facts.device_memory_gib * 1073741824.0))
-                             : json(nullptr)},
         {"device_memory_gib",
          facts.device_memory_gib > 0 ? json(facts.device_memory_gib) : json(nullptr)},
         {"user_agent", facts.user_agent},
@@ -116,8 +113,8 @@ std::string web_series_json(const WebRecordFacts& facts, const SeriesPlan& plan,
     const json record = {
         {"program", "morvel7"},
         {"format", newest_record_format},
-        {"version", ZEMBLOR_VERSION},
         {"edition", "web"},
+        {"version", ZEMBLOR_VERSION},
         {"label", facts.label.empty() ? json("browser") : json(facts.label)},
         {"arguments", arguments},
         {"options",

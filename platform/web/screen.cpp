@@ -1,7 +1,6 @@
 // The graphics screen on the web host: a <canvas> of the page, which draws the raster itself
 // (page/page.js: whole-number scale, nearest pixels, letterboxed). The worker posts the raster
-// whenever the run hands it over; a page that shares the worker's memory also reads it live at
-// its own frame rate from the address given here.
+// whenever the run hands it over (web_host.h).
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 

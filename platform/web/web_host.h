@@ -5,11 +5,11 @@
 //    are only kept, never called.
 //  - A thread cannot block: the key waits yield to the worker's event loop (the build's
 //    ASYNCIFY), so the page's keys and taps, posted to the worker, reach the key watcher there.
-//  - A page that cannot share memory with its worker (one opened from a file, or served without
-//    cross-origin isolation) sees the raster only when the run hands it over: the screen is
-//    posted as the graphics screen opens, as each run reaches its key wait and as it closes. A
-//    page that can shares the worker's memory and draws the raster live at its own frame rate.
-//    Either way the run never waits for the page.
+//  - A page opened from a file, or served without cross-origin isolation, cannot share memory
+//    with its worker, and a worker's script runs nothing while the module runs: the page sees
+//    the raster only when the run hands it over, as the graphics screen opens, as each run
+//    reaches its key wait and as it closes. Meanwhile the page stays responsive and shows that
+//    the run draws; the run never waits for the page, and presenting costs the run nothing.
 //  - A background tab is throttled: the page tells the worker when it was hidden during a run,
 //    and the run's record carries that.
 //  - There is no process and no terminal: the text screen is a part of the page, standard input

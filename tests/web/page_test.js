@@ -206,6 +206,29 @@ check('records compared in the page give the native table; a bad file its own li
     assert.strictEqual(compared.page, native_page);
 });
 
+check('a run during which the page was hidden is marked, on the page and in the record',
+      async (browser) => {
+    const tab = await open(browser, '?runs=2&start');
+    await tab.wait_for('window.morvel7.page.running');
+    // Another tab in front hides this one, as a tab in the background is.
+    const other = await browser.open(800, 600);
+    await browser.send('Target.activateTarget', {targetId: other.targetId});
+    await tab.wait_for('document.visibilityState === "hidden"', 10000);
+    await tab.wait_for('window.morvel7.page.series !== null', 180000);
+    await browser.send('Target.activateTarget', {targetId: tab.targetId});
+    await tab.wait_for('document.visibilityState === "visible"', 10000);
+    const warning = await tab.evaluate('document.getElementById("warnings").textContent');
+    assert.match(warning, /the page was hidden during run/);
+    const record = JSON.parse(await tab.evaluate('window.morvel7.record_text()'));
+    assert.ok(record.runs.some((run) => run.page_hidden), JSON.stringify(record.runs));
+    assert.ok(record.page_hidden_runs >= 1);
+    // A second series cannot start while this one waits for its key.
+    assert.strictEqual(await tab.evaluate('window.morvel7.start_series(' +
+                                          'window.morvel7.settings_of({}), [])'), false);
+    await tab.press('Space', ' ');
+    await tab.wait_for('window.morvel7.page.exit_status === 0', 10000);
+});
+
 check('a wrong option in the address is named as the command line names it', async (browser) => {
     for (const [query, option] of [['?runs=0&start', '--runs=0'], ['?warmup=x', '--warmup=x'],
                                    ['?max-runs=3', '--max-runs=3'], ['?colour=red', '--colour']]) {

@@ -52,7 +52,7 @@ const page = {
     running: false,          // a series is in progress (until its process ends)
     waiting: false,          // its last run shows its result and waits for a key
     raster: new Uint8Array(raster_bytes),  // the graphics screen as last handed over
-    live: null,              // the worker's raster, read live where memory is shared
+    run_started: 0,          // when the series started, for the page's own clock
     runs: [],                // the counted runs of the series: the worker's "run" messages
     series: null,            // the worker's "series" message, once the last run is recorded
     hidden_since: null,      // when the page was last hidden, if it is now
@@ -170,11 +170,17 @@ function fit_screen() {
     box.style.height = `${(screen_height * scale) / ratio}px`;
 }
 
-// Where memory is shared, the screen follows the run at the page's own frame rate.
-function follow_live() {
-    if (page.live === null) return;
-    draw_raster(page.live);
-    requestAnimationFrame(follow_live);
+// While a run draws, the page cannot see its raster (platform/web/web_host.h): over the screen
+// it shows that the run goes on, on its own clock, at its own frame rate.
+function show_drawing() {
+    if (!page.running || page.waiting) {
+        $('drawing').textContent = '';
+        return;
+    }
+    const seconds = (performance.now() - page.run_started) / 1000;
+    $('drawing').textContent =
+        `Drawing 2,000,000 circles… ${seconds.toFixed(1)} s (the screen shows when the run ends)`;
+    requestAnimationFrame(show_drawing);
 }
 
 // ---- The text screen ----
@@ -267,6 +273,8 @@ function start_series(settings, args) {
         started_utc: new Date().toISOString().replace(/\.\d+Z$/, 'Z'),
     }});
     document.body.dataset.state = 'running';
+    page.run_started = performance.now();
+    requestAnimationFrame(show_drawing);
     return true;
 }
 
@@ -274,7 +282,6 @@ function series_failed(worker, text) {
     if (worker !== page.worker) return;
     page.running = false;
     page.waiting = false;
-    page.live = null;
     write_text(`morvel7: the run stopped: ${text}\n`);
     set_status('The run stopped.');
     document.body.dataset.state = 'ended';
@@ -299,23 +306,17 @@ function series_message(worker, message) {
             page.raster = message.raster;
             draw_raster(page.raster);
             document.body.dataset.screen = 'graphics';
-            if (message.shared) {
-                page.live = new Uint8Array(message.shared, message.address, raster_bytes);
-                requestAnimationFrame(follow_live);
-            }
             break;
         case 'present':
             page.raster = message.raster;
             draw_raster(page.raster);
             if (message.moment === 'wait') {
                 page.waiting = true;
-                page.live = null;
                 set_status('The run has ended: press a key or tap the screen to return.');
                 document.body.dataset.state = 'waiting';
             }
             break;
         case 'text':
-            page.live = null;
             document.body.dataset.screen = 'text';
             break;
         case 'output':
@@ -338,7 +339,6 @@ function series_message(worker, message) {
         case 'exit':
             page.running = false;
             page.waiting = false;
-            page.live = null;
             page.exit_status = message.status;
             document.body.dataset.state = 'ended';
             set_status(message.status === 0 ? 'The run has returned to the system.'
@@ -359,7 +359,6 @@ function stop_series() {
     page.worker.terminate();
     page.running = false;
     page.waiting = false;
-    page.live = null;
     set_status(`Stopped after ${page.runs.length} counted run(s); the run in progress is dropped.`);
     document.body.dataset.state = 'ended';
     update_buttons();
@@ -627,6 +626,6 @@ function begin() {
 }
 
 // What the page's own tests read: the state and the screen.
-window.morvel7 = {page, screen_png, settings_of, start_series};
+window.morvel7 = {page, record_text, screen_png, settings_of, start_series};
 
 begin();

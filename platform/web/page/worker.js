@@ -35,10 +35,7 @@ const web_host = {
     },
     show_graphics(address, bytes) {
         const raster = raster_copy(address, bytes);
-        // A page that may share memory with its worker reads the raster live from here.
-        const shared = self.crossOriginIsolated &&
-                       instance.HEAPU8.buffer instanceof SharedArrayBuffer ? instance.HEAPU8.buffer : null;
-        postMessage({type: 'graphics', raster, address, shared}, [raster.buffer]);
+        postMessage({type: 'graphics', raster}, [raster.buffer]);
     },
     present(address, bytes, moment) {
         const raster = raster_copy(address, bytes);

@@ -1,0 +1,74 @@
+// The whole run in a browser against the native program, on the same machine in one sitting:
+// pairs of runs, each pair a native run (morvel7 --headless --print-elapsed) and a run of the
+// page in headless Chromium, their order alternated from pair to pair so that a drift of the
+// machine's speed falls on both alike. Each figure is the interval between the run's two clock
+// readings on a monotonic clock: the native "Elapsed:" line, and the page's elapsed_seconds
+// (performance.now in the worker). Prints every pair and its ratio, then the medians.
+//
+// node bench/web_vs_native.js [PAIRS] [PAGE] [NATIVE]
+//   default: 10 pairs, build/web/morvel7.html, build/release/morvel7. Pin it to cores with
+//   taskset (`taskset -c 2,3 node bench/web_vs_native.js`): the browser and the native program
+//   inherit them.
+'use strict';
+const {execFileSync} = require('child_process');
+const path = require('path');
+const {launch} = require('../tests/web/devtools.js');
+
+const pairs = Number(process.argv[2] || 10);
+const page = path.resolve(process.argv[3] || 'build/web/morvel7.html');
+const native = path.resolve(process.argv[4] || 'build/release/morvel7');
+
+function native_run() {
+    const output = execFileSync(native, ['--headless', '--print-elapsed'], {encoding: 'utf8'});
+    const elapsed = /Elapsed: ([0-9.]+) s/.exec(output);
+    if (elapsed === null) throw new Error(`no elapsed time in: ${output}`);
+    return Number(elapsed[1]);
+}
+
+async function web_run(browser) {
+    const tab = await browser.open(1280, 900);
+    await tab.goto(`file://${page}?start`);
+    await tab.wait_for('window.morvel7.page.waiting');
+    const run = await tab.evaluate('window.morvel7.page.runs[0]');
+    await tab.press('Space', ' ');
+    await tab.wait_for('window.morvel7.page.exit_status === 0', 10000);
+    await browser.send('Target.closeTarget', {targetId: tab.targetId});
+    return run.elapsed_seconds;
+}
+
+function median(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+(async () => {
+    const browser = await launch();
+    const natives = [], webs = [], ratios = [];
+    try {
+        // One of each first, not counted: the browser's first page and the files' first reads.
+        native_run();
+        await web_run(browser);
+        console.log('pair  native s   web s      web/native');
+        for (let pair = 1; pair <= pairs; ++pair) {
+            let native_seconds, web_seconds;
+            if (pair % 2) {
+                native_seconds = native_run();
+                web_seconds = await web_run(browser);
+            } else {
+                web_seconds = await web_run(browser);
+                native_seconds = native_run();
+            }
+            natives.push(native_seconds);
+            webs.push(web_seconds);
+            ratios.push(web_seconds / native_seconds);
+            console.log(`${String(pair).padStart(4)}  ${native_seconds.toFixed(4)}    ` +
+                        `${web_seconds.toFixed(4)}     ${(web_seconds / native_seconds).toFixed(3)}`);
+        }
+    } finally {
+        await browser.close();
+    }
+    console.log(`median native ${median(natives).toFixed(4)} s, web ${median(webs).toFixed(4)} s; ` +
+                `ratio of the medians ${(median(webs) / median(natives)).toFixed(3)}, ` +
+                `median of the pairs' ratios ${median(ratios).toFixed(3)}`);
+})();
