@@ -37,8 +37,7 @@ extern "C" void web_compare_begin() {
 }
 
 // One file, its name and its bytes as they are (they need not be UTF-8, nor JSON).
-extern "C" void web_compare_add(const char* name, const char* bytes,
-                                                     int length) {
+extern "C" void web_compare_add(const char* name, const char* bytes, int length) {
     Record record;
     const std::string file = name;
     const std::string fault = read_record(file, std::string(bytes, std::size_t(length)), record);

@@ -65,7 +65,8 @@ WebRecordFacts web_record_facts(const char* settings) {
     facts.runs_auto = document.value("runs_auto", facts.runs_auto);
     facts.max_runs = document.value("max_runs", facts.max_runs);
     facts.label = document.value("label", facts.label);
-    if (const auto given = document.find("arguments"); given != document.end() && given->is_array()) {
+    if (const auto given = document.find("arguments");
+        given != document.end() && given->is_array()) {
         for (const json& argument : *given) {
             if (argument.is_string()) facts.arguments.push_back(argument.get<std::string>());
         }

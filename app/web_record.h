@@ -14,11 +14,11 @@ struct WebRecordFacts {
     bool runs_given = false;  // the address or the form asked for a number of runs
     bool runs_auto = false;
     int max_runs = 30;
-    std::string label;       // empty when none was given
+    std::string label;                   // empty when none was given
     std::vector<std::string> arguments;  // the address's options as the command line's, "--runs=3"
-    std::string user_agent;  // navigator.userAgent
-    std::string platform;    // navigator.platform, or what the user agent data says
-    int logical_cpus = 0;    // navigator.hardwareConcurrency; 0 when not told
+    std::string user_agent;              // navigator.userAgent
+    std::string platform;                // navigator.platform, or what the user agent data says
+    int logical_cpus = 0;                // navigator.hardwareConcurrency; 0 when not told
     double device_memory_gib = 0;  // navigator.deviceMemory (rounded by the browser); 0: not told
     std::string started_utc;       // when the page started the series, ISO 8601
 };

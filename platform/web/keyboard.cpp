@@ -78,7 +78,8 @@ WaitEnd host_wait_for_key(std::atomic<bool>& key_wait_active) {
     if (keyboard.final_wait_hook != nullptr) keyboard.final_wait_hook();
     web_present_raster("wait");
     web_begin_wait();
-    while (key_wait_active.load()) web_next_key_event();
+    while (key_wait_active.load())
+        web_next_key_event();
     return WaitEnd::key;
 }
 
@@ -88,6 +89,7 @@ void host_discard_input() {
 
 void host_read_keystroke() {
     web_begin_wait();
-    while (keyboard.keystrokes_waiting == 0) web_next_key_event();
+    while (keyboard.keystrokes_waiting == 0)
+        web_next_key_event();
     --keyboard.keystrokes_waiting;
 }

@@ -13,9 +13,8 @@ EM_JS(void, web_end_process, (int status), {
     throw Module.web_host.process_ended;
 });
 
-EM_JS(void, web_post, (const char* kind, const char* json), {
-    Module.web_host.post(UTF8ToString(kind), UTF8ToString(json));
-});
+EM_JS(void, web_post, (const char* kind, const char* json),
+      { Module.web_host.post(UTF8ToString(kind), UTF8ToString(json)); });
 
 EM_JS(void, web_sound_bell, (), { Module.web_host.sound_bell(); });
 

@@ -4,24 +4,22 @@
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
-#include "platform/raster_layout.h"
 #include "platform/host.h"
+#include "platform/raster_layout.h"
 #include "platform/web/web_screen.h"
 
-EM_JS(void, web_show_graphics, (const std::uint8_t* raster, int bytes), {
-    Module.web_host.show_graphics(raster, bytes);
-});
+EM_JS(void, web_show_graphics, (const std::uint8_t* raster, int bytes),
+      { Module.web_host.show_graphics(raster, bytes); });
 
-EM_JS(void, web_present, (const std::uint8_t* raster, int bytes, const char* moment), {
-    Module.web_host.present(raster, bytes, UTF8ToString(moment));
-});
+EM_JS(void, web_present, (const std::uint8_t* raster, int bytes, const char* moment),
+      { Module.web_host.present(raster, bytes, UTF8ToString(moment)); });
 
 EM_JS(void, web_show_text, (), { Module.web_host.show_text(); });
 
 namespace {
 
 struct ScreenState {
-    const std::uint8_t* raster = nullptr;  // shown while the graphics screen is open
+    const std::uint8_t* raster = nullptr;               // shown while the graphics screen is open
     WindowEventHandler window_event_handler = nullptr;  // a page has no window to close
 };
 

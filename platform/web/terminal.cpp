@@ -5,9 +5,8 @@
 
 #include "platform/host.h"
 
-EM_JS(void, web_write_output, (const char* text, int length), {
-    Module.web_host.write_output(UTF8ToString(text, length));
-});
+EM_JS(void, web_write_output, (const char* text, int length),
+      { Module.web_host.write_output(UTF8ToString(text, length)); });
 
 // The page's text screen is the page's own, and nothing the program does changes it but its
 // output.
