@@ -87,7 +87,11 @@ void host_discard_input() {
     keyboard.keystrokes_waiting = 0;
 }
 
+// FIXME: a run that is not the series' last does not wait for the key of its error report: its
+// frames hold the catch of the run's hand-back, which a wait that yields to the page cannot cross
+// (app/web_main.cpp). The report stays on the page's text screen all the same.
 void host_read_keystroke() {
+    if (!keyboard.last_run) return;
     web_begin_wait();
     while (keyboard.keystrokes_waiting == 0)
         web_next_key_event();

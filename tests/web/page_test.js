@@ -137,6 +137,14 @@ check('a run draws the native screen, shows its result and ends on a key', async
     assert.ok((await tab.evaluate('document.getElementById("result-lines").textContent'))
         .includes(run.result_text));
     console.log(`  ${run.result_text} (elapsed ${run.elapsed_seconds.toFixed(3)} s)`);
+    // The screen saved by the page has the canvas's pixels.
+    await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: work});
+    await tab.evaluate('document.getElementById("save-screen").click()');
+    const png = `${work}/morvel7-browser.png`;
+    for (let i = 0; i < 100 && !fs.existsSync(png); ++i) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    assert.strictEqual(raster_hash(png_raster(png)), raster_hash(raster));
     // Still waiting a moment later, then a key ends it and the program returns with status 0.
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.ok(await tab.evaluate('window.morvel7.page.waiting'));
@@ -154,7 +162,6 @@ check('a series of 3 gives 3 results, the summary, and a record the native --com
     assert.match(series.summary_line, /^Summary: runs=3 median=[0-9.]+ mean=/);
     assert.ok((await tab.evaluate('document.getElementById("result-lines").textContent'))
         .includes(series.summary_line));
-    await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: work});
     await tab.evaluate('document.getElementById("save-record").click()');
     const saved = `${work}/morvel7-lab.json`;
     for (let i = 0; i < 100 && !fs.existsSync(saved); ++i) {
