@@ -4,8 +4,9 @@
 // page also compares records with the same comparison as --compare (web_compare.cpp).
 //
 // The worker calls web_run once; it ends the module's process as the program ends. Each counted
-// run is handed to the page as it is recorded ("run"), and once the last run shows its result the
-// whole series ("series": the record as JSON, its summary line and the noise warning).
+// run is handed to the page as it is recorded ("run", and the record so far, "series so far"),
+// and once the last run shows its result the whole series ("series": the record as JSON, its
+// summary line and the noise warning).
 
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ void record_run() {
     record.first_stamp = stamps.first_seconds;
     record.last_stamp = stamps.last_seconds;
     runs.records.push_back(record);
+    // Between runs, outside every timed interval: what the page keeps should it stop the series,
+    // first, so that the page has it once it has the run.
+    host_post_to_page("series so far",
+                      web_series_json(runs.facts, runs.plan, runs.records, true).c_str());
     host_post_to_page("run", web_run_json(record, int(runs.records.size())).c_str());
 }
 
@@ -58,7 +63,8 @@ bool series_done() {
 // The last run's result is on the screen and the program is about to wait for its key.
 void at_final_wait() {
     record_run();
-    host_post_to_page("series", web_series_json(runs.facts, runs.plan, runs.records).c_str());
+    host_post_to_page("series",
+                      web_series_json(runs.facts, runs.plan, runs.records, false).c_str());
 }
 
 // A run that is not the series' last: its key wait is handed back at once, and the run ends by

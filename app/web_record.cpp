@@ -97,7 +97,7 @@ std::string web_run_json(const WebRun& run, int number) {
 }
 
 std::string web_series_json(const WebRecordFacts& facts, const SeriesPlan& plan,
-                            const std::vector<WebRun>& runs) {
+                            const std::vector<WebRun>& runs, bool interrupted) {
     json record_of_runs = json::array();
     std::vector<double> results, elapsed;
     for (const WebRun& run : runs) {
@@ -126,7 +126,7 @@ std::string web_series_json(const WebRecordFacts& facts, const SeriesPlan& plan,
              {"warmup", plan.warmup},
          }},
         {"runs", record_of_runs},
-        {"interrupted", false},
+        {"interrupted", interrupted},
         {"summary",
          {
              {"runs", int(runs.size())},

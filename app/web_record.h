@@ -42,6 +42,7 @@ std::vector<double> web_results(const std::vector<WebRun>& runs);
 std::string web_run_json(const WebRun& run, int number);
 
 // {"record": the whole record, "summary_line": the line --runs prints (empty for a single run
-// that was not asked for as a series), "noise_warning": whole lines or empty}
+// that was not asked for as a series), "noise_warning": whole lines or empty}. `interrupted`: the
+// record of the runs so far, should the page stop the series before its end.
 std::string web_series_json(const WebRecordFacts& facts, const SeriesPlan& plan,
-                            const std::vector<WebRun>& runs);
+                            const std::vector<WebRun>& runs, bool interrupted);

@@ -236,6 +236,16 @@ check('a run during which the page was hidden is marked, on the page and in the 
     await tab.wait_for('window.morvel7.page.exit_status === 0', 10000);
 });
 
+check('Stop keeps the runs completed, in a record marked interrupted', async (browser) => {
+    const tab = await open(browser, '?runs=50&start');
+    await tab.wait_for('window.morvel7.page.runs.length >= 1');
+    await tab.evaluate('document.getElementById("stop").click()');
+    const series = await tab.evaluate('window.morvel7.page.series');
+    assert.strictEqual(series.record.interrupted, true);
+    assert.ok(series.record.runs.length >= 1 && series.record.runs.length < 50);
+    assert.ok(!(await tab.evaluate('window.morvel7.page.running')));
+});
+
 check('a wrong option in the address is named as the command line names it', async (browser) => {
     for (const [query, option] of [['?runs=0&start', '--runs=0'], ['?warmup=x', '--warmup=x'],
                                    ['?max-runs=3', '--max-runs=3'], ['?colour=red', '--colour']]) {

@@ -55,6 +55,7 @@ const page = {
     run_started: 0,          // when the series started, for the page's own clock
     runs: [],                // the counted runs of the series: the worker's "run" messages
     series: null,            // the worker's "series" message, once the last run is recorded
+    series_so_far: null,     // its record of the runs so far, marked interrupted
     hidden_since: null,      // when the page was last hidden, if it is now
     hidden_spans: [],        // [from, to] in milliseconds since the epoch
     settings: null,          // of the series in progress
@@ -247,6 +248,7 @@ function start_series(settings, args) {
     page.waiting = false;
     page.runs = [];
     page.series = null;
+    page.series_so_far = null;
     page.exit_status = null;
     page.hidden_spans = [];
     if (page.hidden_since !== null) page.hidden_since = moment_now();
@@ -329,6 +331,9 @@ function series_message(worker, message) {
             $('result-lines').textContent = result_lines();
             set_status(`Running: ${page.runs.length} counted run(s) done.`);
             break;
+        case 'series so far':
+            page.series_so_far = message.data;
+            break;
         case 'series':
             page.series = message.data;
             $('result-lines').textContent = result_lines();
@@ -354,10 +359,17 @@ function series_message(worker, message) {
     }
 }
 
+// As Ctrl+C stops a series on the command line: the runs completed are kept, in a record marked
+// interrupted, and the run in progress is dropped.
 function stop_series() {
     if (!page.running) return;
     page.worker.terminate();
     page.running = false;
+    if (!page.waiting && page.series_so_far !== null) {
+        page.series = page.series_so_far;
+        $('result-lines').textContent = result_lines();
+        $('warnings').textContent = page.series.noise_warning + hidden_warning(hidden_runs());
+    }
     page.waiting = false;
     set_status(`Stopped after ${page.runs.length} counted run(s); the run in progress is dropped.`);
     document.body.dataset.state = 'ended';
