@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "bench/plain_circle.h"
 #include "bench/previous_circle.h"
 #include "bench/run_load.h"
 #include "display/display.h"
@@ -50,8 +51,7 @@ namespace {
         if (clip && !point_in_viewport(std::int16_t(px), std::int16_t(py))) return;
         baseline_set_pixel(px, py, pixel);
     };
-    int x = 0, y = r, d = 1 - r;
-    for (;;) {
+    each_plain_step(r, [&](int x, int y) {
         plot(+y, -x);
         plot(-x, -y);
         plot(-y, +x);
@@ -60,15 +60,7 @@ namespace {
         plot(-y, -x);
         plot(-x, +y);
         plot(+y, +x);
-        if (x >= y) break;
-        if (d >= 0) {
-            d += 2 * (x - y) + 5;
-            --y;
-        } else {
-            d += 2 * x + 3;
-        }
-        ++x;
-    }
+    });
 }
 
 // ---- The load ----

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "bench/plain_circle.h"
+
 // The graphics point of every circle, in the coordinates of the viewport below (screen pixel
 // (321, 257)), and the viewport's corners in screen pixels, relative coordinates.
 inline constexpr std::int16_t load_centre_x = 320;
@@ -45,30 +47,19 @@ inline void for_each_load_radius(Visit&& visit) {
     }
 }
 
-// The plain midpoint recurrence of one circle of the load, for the benchmarks' counts: start
-// 1 - r, a decision of 0 takes the step in which y decreases, the last step where x reaches y.
-// Calls visit(column, row) for the eight points of every step, in screen pixels around the
-// load's centre, repeats and points outside the viewport included; returns the number of steps.
+// The plain midpoint recurrence (plain_circle.h) of one circle of the load, for the benchmarks'
+// counts. Calls visit(column, row) for the eight points of every step, in screen pixels around
+// the load's centre, repeats and points outside the viewport included; returns the number of
+// steps.
 template <typename Visit>
 inline std::int64_t each_load_point(int r, Visit&& visit) {
     const int cx = load_viewport_left + load_centre_x, cy = load_viewport_top + load_centre_y;
-    std::int64_t steps = 0;
-    int x = 0, y = r, d = 1 - r;
-    for (;;) {
-        ++steps;
+    return each_plain_step(r, [&](int x, int y) {
         for (const int sx : {-1, 1}) {
             for (const int sy : {-1, 1}) {
                 visit(cx + sx * x, cy + sy * y);
                 visit(cx + sx * y, cy + sy * x);
             }
         }
-        if (x >= y) return steps;
-        if (d >= 0) {
-            d += 2 * (x - y) + 5;
-            --y;
-        } else {
-            d += 2 * x + 3;
-        }
-        ++x;
-    }
+    });
 }

@@ -11,7 +11,7 @@
 
 #if ZEMBLOR_X86_64_FORMS
 #include <immintrin.h>
-#elif ZEMBLOR_SSE2_LANES
+#elif ZEMBLOR_SSE2_FORMS
 #include <emmintrin.h>
 #endif
 
@@ -30,8 +30,8 @@
 // each half); n is at least 8 for both, so that the first block is whole. Both forms share the
 // trace's shape below, each with its own kit of lanes. The portable form, on every other
 // processor and with ZEMBLOR_PORTABLE_FORMS, is the two chains. WebAssembly's 128-bit lanes
-// take the SSE2 kit (ZEMBLOR_SSE2_LANES), as its compiler makes SSE2's operations of them.
-#if ZEMBLOR_SSE2_LANES
+// take the SSE2 kit (ZEMBLOR_SSE2_FORMS), as its compiler makes SSE2's operations of them.
+#if ZEMBLOR_SSE2_FORMS
 inline constexpr std::int64_t eight_chains_from = 128;
 
 // -- The SSE2 kit: eight chains, four lanes in each of two registers --
@@ -215,7 +215,7 @@ struct WideTraceLanes {
 
 #endif
 
-#if ZEMBLOR_SSE2_LANES
+#if ZEMBLOR_SSE2_FORMS
 // -- The trace in lanes, with either kit --
 
 // n = floor(0.6992 r / lanes); the lanes' last blocks, fewer than eight steps, are noted as a
@@ -286,7 +286,7 @@ template <typename Lanes>
 #if ZEMBLOR_X86_64_FORMS
     if (r >= avx2_lanes_from && processor_has_avx2) return trace_in_avx2_lanes(r, trace);
 #endif
-#if ZEMBLOR_SSE2_LANES
+#if ZEMBLOR_SSE2_FORMS
     if (r >= eight_chains_from) return trace_in_sse2_lanes(r, trace);
 #endif
     trace.steps = trace_in_two_chains<true>(r, trace.y_of_step);
@@ -298,7 +298,7 @@ template <typename Lanes>
 #if ZEMBLOR_X86_64_FORMS
     if (r >= avx2_lanes_from && processor_has_avx2) return trace_unseen_in_avx2_lanes(r);
 #endif
-#if ZEMBLOR_SSE2_LANES
+#if ZEMBLOR_SSE2_FORMS
     if (r >= eight_chains_from) return trace_unseen_in_sse2_lanes(r);
 #endif
     return trace_in_two_chains<false>(r, nullptr);

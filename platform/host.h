@@ -3,11 +3,11 @@
 //
 // Two hosts implement this list: the real one (platform/real/: an SDL2 window for the graphics
 // screen, the terminal or console for the text screen; with the system's own calls for signals,
-// faults, clock and exit in platform/posix/ or platform/windows/) and the test host
-// (platform/test/: all in memory, scripted keys and window events, a set clock, captured
-// output). Only the files of platform/ include SDL or system headers, and they include nothing of
-// the program but this header and the raster's layout: the program reaches the host through
-// these functions, the host reaches the program only through the entry and the handlers the
+// faults, clock and exit behind platform/system.h, in platform/posix/ or platform/windows/) and
+// the test host (platform/test/: all in memory, scripted keys and window events, a set clock,
+// captured output). Only the files of platform/ include SDL or system headers, and they include
+// nothing of the program but this header and the raster's layout: the program reaches the host
+// through these functions, the host reaches the program only through the entry and the handlers the
 // program hands it.
 #pragma once
 

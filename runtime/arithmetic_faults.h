@@ -8,13 +8,15 @@
 // from the processor, and by ZEMBLOR_PORTABLE_FORMS on x86-64 too).
 //
 // WebAssembly has no exception flags at all (its C library defines none of FE_DIVBYZERO and the
-// others): there the services look at the values they are given instead. In this environment
-// every invalid operation, overflow and division by zero is a fault, and the program reads no
-// number from outside, so a NaN or an infinity reaching a service was made by a fault that no
-// flag recorded: a NaN by an invalid operation, an infinity by an overflow or a division by
-// zero, which the value cannot tell apart and which is reported as an overflow (error 6). The
-// place is the one the flags give, the call of the service; a fault whose value reaches no
-// service goes unreported, as nothing of it is left to look at.
+// others). There a floating division by zero is found at the division, as the integer ones are:
+// the compiler checks every divisor it cannot prove non-zero and calls the handler in
+// arithmetic_faults.cpp, which reports the division as the processor's flags would (a finite
+// dividend other than zero: error 11; zero: an invalid operation, error 6). The other faults
+// are found by the values: in this environment every invalid operation and overflow is a fault,
+// and the program reads no number from outside, so a NaN or an infinity reaching a rounding or a
+// comparison was made by a fault that nothing recorded, reported there as error 6, the place
+// the flags give. A fault whose value reaches no service goes unreported: nothing of it is left
+// to look at.
 #pragma once
 
 #include <cfenv>

@@ -25,7 +25,7 @@ const char* processor_forms_name() {
     // form.
     const bool bytes = ZEMBLOR_RASTER_X86_64_FORMS && processor_has_avx512_bytes;
     return names[int(processor_has_sse41) | int(processor_has_avx2) << 1 | int(bytes) << 2];
-#elif ZEMBLOR_SSE2_LANES && defined(__wasm__)
+#elif ZEMBLOR_SSE2_FORMS && defined(__wasm__)
     return "wasm32+simd128";
 #else
     return "portable";

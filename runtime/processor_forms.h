@@ -23,14 +23,16 @@
 #define ZEMBLOR_X86_64_FORMS 0
 #endif
 
-// ZEMBLOR_SSE2_LANES: 1 where the circle trace runs in SSE2's lanes: with the x86-64 forms, and
-// in WebAssembly built with its 128-bit lanes (-msimd128) and SSE2's operations (-msse2), which
-// its compiler turns into those of its lanes (<emmintrin.h>). 0 with ZEMBLOR_PORTABLE_FORMS.
+// ZEMBLOR_SSE2_FORMS: 1 where the circle trace's eight chains, written with SSE2's operations
+// alone, are built: with the x86-64 forms, and in WebAssembly built with its 128-bit lanes
+// (-msimd128) and SSE2's operations (-msse2), which its compiler makes of those lanes
+// (<emmintrin.h>). 0 with ZEMBLOR_PORTABLE_FORMS. (The glyph transposition of text cells in
+// SSE2's lanes gains nothing there: the countdown costs the same beside the load.)
 #if ZEMBLOR_X86_64_FORMS || \
     (defined(__wasm_simd128__) && defined(__SSE2__) && !defined(ZEMBLOR_PORTABLE_FORMS))
-#define ZEMBLOR_SSE2_LANES 1
+#define ZEMBLOR_SSE2_FORMS 1
 #else
-#define ZEMBLOR_SSE2_LANES 0
+#define ZEMBLOR_SSE2_FORMS 0
 #endif
 
 #if ZEMBLOR_X86_64_FORMS && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/plain_circle.h"
 #include "display/circle_trace_forms.h"
 #include "display/display_internal.h"
 #include "display/raster.h"
@@ -217,27 +218,8 @@ struct Rectangle {
     int left, top, right, bottom;
 };
 
-// The midpoint recurrence as plainly as it can be written, the tests' own: start 1 - r, a
-// decision of 0 takes the step in which y decreases; visit(x, y) for every step, the last one
-// where x reaches y. Returns the number of steps.
-template <typename Visit>
-int each_plain_step(int r, Visit visit) {
-    int x = 0, y = r, d = 1 - r;
-    for (;;) {
-        visit(x, y);
-        if (x >= y) return x + 1;
-        if (d >= 0) {
-            d += 2 * (x - y) + 5;
-            --y;
-        } else {
-            d += 2 * x + 3;
-        }
-        ++x;
-    }
-}
-
-// The outline traced point by point by that recurrence: eight points per step in their order,
-// each written when it lies in `clip`.
+// The outline traced point by point by the plain recurrence (bench/plain_circle.h): eight points
+// per step in their order, each written when it lies in `clip`.
 void trace_into(std::vector<std::uint8_t>& raster, int cx, int cy, int r, int pixel,
                 Rectangle clip) {
     const auto plot = [&](int column, int row) {
@@ -359,7 +341,7 @@ TEST_F(Fresh, CircleTracesTakeTheSingleRecurrencesSteps) {
              t.steps = trace_in_two_chains<true>(r, t.y_of_step);
          },
          [](std::int64_t r) { return trace_in_two_chains<false>(r, nullptr); }},
-#if ZEMBLOR_SSE2_LANES
+#if ZEMBLOR_SSE2_FORMS
         {"SSE2 lanes", eight_chains_from, trace_in_sse2_lanes, trace_unseen_in_sse2_lanes},
 #endif
     };

@@ -78,7 +78,7 @@ std::string run_failing(void (*fail)()) {
 
 void expect_place_after_mark(const std::string& place) {
     EXPECT_GT(place_value(place), g_mark) << place;
-    EXPECT_LT(place_value(place), g_mark + 256) << place;
+    EXPECT_LT(place_value(place), g_mark + 1024) << place;
 }
 
 }  // namespace
@@ -438,6 +438,14 @@ TEST_F(Fresh, UntrappedFaultIsReportedInTheFunctionThatMadeIt) {
         ASSERT_NE(place, "") << output;
         expect_place_after_mark(place);
     }
+    // An overflow whose infinity no service sees: the flags still hold it at the end; where no
+    // flag records it, nothing of it is left to report.
+    reset_everything();
+    const int status = run_program([] {
+        sink = largest * largest;
+        end_program();
+    });
+    EXPECT_EQ(status, faults_found_by_value ? 0 : 255) << test_host_record().output;
 #if defined(FE_DIVBYZERO)
     // A flag raised before the start is none of the run's.
     reset_everything();

@@ -3,18 +3,18 @@
 // video on the main thread), polls the terminal for typed keys and carries out every end of the
 // process. The program thread hands the window's opening and closing and the process's exit to the
 // main thread through one mailbox and waits for the answer. A watchdog thread bounds what the main
-// thread may take: an opening of the window that has not completed in 10 s, or a close in 2 s, is
-// given up (the program goes on without the window, and ends the process itself), and an end
-// whose window has not closed in 2 s is completed by the watchdog; what the end then writes
-// takes as long as it takes (Ctrl+C ends it). What the ends touch is never
+// thread may take: an opening of the window that has not completed in time, or a close, is given
+// up (the program goes on without the window, and ends the process itself), and an end whose
+// window has not closed in time is completed by the watchdog (the deadlines, real_host.h); what
+// the end then writes takes as long as it takes (Ctrl+C ends it). What the ends touch is never
 // destroyed, so that nothing is torn down under a thread that still waits on it.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/real/real_host.h"
@@ -95,8 +95,11 @@ bool ask_main_thread(MainThreadRequest request, const std::uint8_t* raster, std:
 
 namespace {
 
-void say_on_stderr(const char* line) {
-    write_standard_error(line, std::strlen(line));
+// The window's close took longer than `allowance`, and the host goes on by `then`.
+void say_allowance_passed(std::chrono::milliseconds allowance, const char* then) {
+    const std::string line =
+        "morvel7: the window did not close within " + in_seconds(allowance) + "; " + then + "\n";
+    write_standard_error(line.data(), line.size());
 }
 
 void answer_request(bool answer) {
@@ -131,7 +134,7 @@ void give_up_request(MainThreadRequest request) {
     if (request == MainThreadRequest::open_window) {
         report_silent_display();
     } else {
-        say_on_stderr("morvel7: the window did not close within 2 seconds; going on without it\n");
+        say_allowance_passed(window_close_allowance, "going on without it");
     }
     answer_request(request != MainThreadRequest::open_window);
 }
@@ -155,13 +158,18 @@ void begin_end(std::uint8_t status) {
     std::_Exit(status);
 }
 
-// Under the watchdog's lock, as the watchdog claims the end under it too.
-bool claim_end() {
-    std::lock_guard held(watchdog.lock);
+// The end's claim, taken by the first thread that asks and by no other; the caller holds the
+// watchdog's lock.
+bool take_end_claim() {
     if (watchdog.end_claimed) return false;
     watchdog.end_claimed = true;
     watchdog.changed.notify_all();
     return true;
+}
+
+bool claim_end() {
+    std::lock_guard held(watchdog.lock);
+    return take_end_claim();
 }
 
 [[noreturn]] void complete_end(std::uint8_t status) {
@@ -177,12 +185,10 @@ bool claim_end() {
     std::unique_lock held(watchdog.lock);
     for (;;) {
         const auto now = Clock::now();
-        if (watchdog.ending && !watchdog.end_claimed && now >= watchdog.end_deadline) {
-            watchdog.end_claimed = true;
+        if (watchdog.ending && now >= watchdog.end_deadline && take_end_claim()) {
             const std::uint8_t status = watchdog.end_status;
             held.unlock();
-            say_on_stderr(
-                "morvel7: the window did not close within 2 seconds; ending without it\n");
+            say_allowance_passed(end_allowance, "ending without it");
             complete_claimed_end(status);
         }
         if (watchdog.serving && now >= watchdog.serve_deadline) {

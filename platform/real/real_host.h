@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "platform/host.h"
 #include "platform/real/app_host.h"
@@ -59,6 +60,13 @@
 inline constexpr std::chrono::milliseconds window_open_allowance{10'000};
 inline constexpr std::chrono::milliseconds window_close_allowance{2'000};
 inline constexpr std::chrono::milliseconds end_allowance = window_close_allowance;
+
+// A deadline as the host's messages name it: "2 seconds".
+inline std::string in_seconds(std::chrono::milliseconds allowance) {
+    return std::to_string(allowance.count() / 1000) + " seconds";
+}
+static_assert(window_open_allowance.count() % 1000 == 0 &&
+              window_close_allowance.count() % 1000 == 0);
 
 // ---- process.cpp: the two threads ----
 

@@ -215,7 +215,8 @@ void report_no_window() {
 
 void report_silent_display() {
     const std::string line = "morvel7: no window: the display server (" + display_tried() +
-                             ") did not answer within 10 seconds (--headless runs without one)\n";
+                             ") did not answer within " + in_seconds(window_open_allowance) +
+                             " (--headless runs without one)\n";
     write_standard_error(line.data(), line.size());
 }
 

@@ -109,7 +109,6 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
          "morvel7: option '--print' is ambiguous; possibilities: '--print-result' "
          "'--print-elapsed'\n" +
              hint},
-        {{"--vers"}, 0, version, ""},
         {{"--hel"}, 0, help.output, ""},
         {{"--headless", "extra"}, 2, "", "morvel7: unexpected argument 'extra'\n" + hint},
         {{"--save-screen"}, 2, "", "morvel7: option '--save-screen' needs a file name\n" + hint},

@@ -95,15 +95,16 @@ class Browser {
         });
     }
 
-    // A new tab of `width` x `height` CSS pixels, attached; returns a Page.
-    async open(width = 1280, height = 900) {
+    // A new tab of `width` x `height` CSS pixels, `scale` device pixels each, attached; returns a
+    // Page.
+    async open(width = 1280, height = 900, scale = 1) {
         const {targetId} = await this.send('Target.createTarget', {url: 'about:blank'});
         const {sessionId} = await this.send('Target.attachToTarget', {targetId, flatten: true});
         const tab = new Page(this, sessionId, targetId);
         await tab.send('Page.enable');
         await tab.send('Runtime.enable');
         await tab.send('Emulation.setDeviceMetricsOverride',
-                       {width, height, deviceScaleFactor: 1, mobile: width < 600});
+                       {width, height, deviceScaleFactor: scale, mobile: width < 600});
         return tab;
     }
 
