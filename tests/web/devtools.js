@@ -25,7 +25,8 @@ async function launch({offline = false} = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'morvel7-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-background-networking',
                   '--disable-component-update', '--disable-sync', '--no-first-run',
-                  '--disable-quic', '--remote-debugging-pipe', `--user-data-dir=${profile}`];
+                  '--disable-quic', '--disable-dev-shm-usage', '--remote-debugging-pipe',
+                  `--user-data-dir=${profile}`];
     // The sandbox cannot start as root; the project's users are not root.
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     if (offline) args.push('--proxy-server=http://127.0.0.1:9', '--proxy-bypass-list=<-loopback>');

@@ -196,6 +196,22 @@ function set_status(text) {
     $('status').textContent = text;
 }
 
+// The console bell: a short beep, where the browser lets the page sound one (most only after the
+// user has used the page, which a Start has done).
+let audio = null;
+function ring_bell() {
+    try {
+        audio = audio || new AudioContext();
+        const tone = audio.createOscillator();
+        tone.frequency.value = 880;
+        tone.connect(audio.destination);
+        tone.start();
+        tone.stop(audio.currentTime + 0.12);
+    } catch (_) {
+        // No sound here: the bell is only a sign, and nothing waits for it.
+    }
+}
+
 // ---- Visibility: a hidden page is throttled ----
 
 document.addEventListener('visibilitychange', () => {
@@ -325,6 +341,7 @@ function series_message(worker, message) {
             write_text(message.text);
             break;
         case 'bell':
+            ring_bell();
             break;
         case 'run':
             page.runs.push(message.data);
@@ -386,7 +403,8 @@ function send_key(code, at) {
 
 function on_key(event, down) {
     // The form's fields keep their keys; elsewhere every key goes to the program while it runs.
-    if (!page.running || event.target.closest('input, select, textarea, button')) return;
+    const target = event.target instanceof Element ? event.target : document.body;
+    if (!page.running || target.closest('input, select, textarea, button')) return;
     const known = scan_codes[event.code];
     if (known === undefined) return;
     const [code, extended] = known;
