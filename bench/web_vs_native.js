@@ -5,8 +5,11 @@
 // readings on a monotonic clock: the native "Elapsed:" line, and the page's elapsed_seconds
 // (performance.now in the worker). Prints every pair and its ratio, then the medians.
 //
-// node bench/web_vs_native.js [PAIRS] [PAGE] [NATIVE]
-//   default: 10 pairs, build/web/morvel7.html, build/release/morvel7. Pin it to cores with
+// node bench/web_vs_native.js [PAIRS] [WARMUP] [PAGE] [NATIVE]
+//   default: 10 pairs, no warm-up run, build/web/morvel7.html, build/release/morvel7. With
+//   WARMUP, each side makes that many runs first in the same process or page (--warmup), and the
+//   run timed is the one after them: in the browser the first run of a page also waits for the
+//   engine's faster code of the module, which it makes while the run goes on. Pin it to cores with
 //   taskset (`taskset -c 2,3 node bench/web_vs_native.js`): the browser and the native program
 //   inherit them.
 'use strict';
@@ -15,11 +18,13 @@ const path = require('path');
 const {launch} = require('../tests/web/devtools.js');
 
 const pairs = Number(process.argv[2] || 10);
-const page = path.resolve(process.argv[3] || 'build/web/morvel7.html');
-const native = path.resolve(process.argv[4] || 'build/release/morvel7');
+const warmup = Number(process.argv[3] || 0);
+const page = path.resolve(process.argv[4] || 'build/web/morvel7.html');
+const native = path.resolve(process.argv[5] || 'build/release/morvel7');
 
 function native_run() {
-    const output = execFileSync(native, ['--headless', '--print-elapsed'], {encoding: 'utf8'});
+    const output = execFileSync(native, ['--headless', '--print-elapsed', `--warmup=${warmup}`],
+                                {encoding: 'utf8'});
     const elapsed = /Elapsed: ([0-9.]+) s/.exec(output);
     if (elapsed === null) throw new Error(`no elapsed time in: ${output}`);
     return Number(elapsed[1]);
@@ -27,7 +32,7 @@ function native_run() {
 
 async function web_run(browser) {
     const tab = await browser.open(1280, 900);
-    await tab.goto(`file://${page}?start`);
+    await tab.goto(`file://${page}?warmup=${warmup}&start`);
     await tab.wait_for('window.morvel7.page.waiting');
     const run = await tab.evaluate('window.morvel7.page.runs[0]');
     await tab.press('Space', ' ');
