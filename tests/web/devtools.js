@@ -174,6 +174,19 @@ class Page {
         }
     }
 
+    // A tap (a touch going down and up) at the middle of the element `selector` names.
+    async tap(selector) {
+        const box = await this.evaluate(`(() => {
+            const rect = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+            return {x: rect.x + rect.width / 2, y: rect.y + rect.height / 2};
+        })()`);
+        await this.send('Emulation.setTouchEmulationEnabled', {enabled: true});
+        for (const type of ['touchStart', 'touchEnd']) {
+            await this.send('Input.dispatchTouchEvent',
+                            {type, touchPoints: type === 'touchStart' ? [box] : []});
+        }
+    }
+
     async screenshot(file) {
         const {data} = await this.send('Page.captureScreenshot', {format: 'png',
                                                                  captureBeyondViewport: true});

@@ -153,7 +153,7 @@ check('a run draws the native screen, shows its result and ends on a key', async
     assert.deepStrictEqual(fetched_from_network(tab), []);
 });
 
-check('a series of 3 gives 3 results, the summary, and a record the native --compare reads',
+check('a series of 3 gives 3 results, the summary, a record the native --compare reads; a tap ends it',
       async (browser) => {
     const tab = await open(browser, '?runs=3&warmup=1&label=lab&start');
     await tab.wait_for('window.morvel7.page.series !== null', 180000);
@@ -174,7 +174,8 @@ check('a series of 3 gives 3 results, the summary, and a record the native --com
     const table = run_native(['--compare', saved]);
     console.log(table.replace(/^/gm, '  '));
     assert.match(table, /lab/);
-    await tab.press('Space', ' ');
+    // A tap on the screen ends the wait as a key does.
+    await tab.tap('#screen');
     await tab.wait_for('window.morvel7.page.exit_status === 0', 10000);
     fs.copyFileSync(saved, `${work}/web-record.json`);
 });
