@@ -23,10 +23,11 @@ struct WebComparison {
 
 WebComparison comparison;
 
+// The table's form by the name --format gives it; the text table for any other.
 TableFormat format_named(const std::string& name) {
-    if (name == "markdown") return TableFormat::markdown;
-    if (name == "csv") return TableFormat::csv;
-    if (name == "json") return TableFormat::json;
+    for (const TableFormatName& known : table_formats) {
+        if (known.name == name) return known.format;
+    }
     return TableFormat::text;
 }
 

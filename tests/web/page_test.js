@@ -212,6 +212,19 @@ check('records compared in the page give the native table; a bad file its own li
                  in_work);
     const native_page = fs.readFileSync(`${work}/native-report.html`, 'utf8');
     assert.strictEqual(compared.page, native_page);
+    // Each form of the table as --format writes it.
+    for (const format of ['markdown', 'csv', 'json']) {
+        await tab.evaluate(`(() => {
+            window.morvel7.page.compared = null;
+            const select = document.getElementById('compare-format');
+            select.value = '${format}';
+            select.dispatchEvent(new Event('change'));
+        })()`);
+        await tab.wait_for('window.morvel7.page.compared !== null', 30000);
+        assert.strictEqual(await tab.evaluate('window.morvel7.page.compared.table'),
+                           execFileSync(native, ['--compare', `--format=${format}`, 'lab-box.json',
+                                                 'web-record.json'], in_work), format);
+    }
 });
 
 check('a run during which the page was hidden is marked, on the page and in the record',
