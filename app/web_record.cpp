@@ -33,20 +33,20 @@ json text_or_null(const std::string& text) {
 }
 
 // The record's "system": the native record's fields where a browser tells them, null where it
-// does not; the processor the build is for is WebAssembly's.
+// does not; the processor the build is for is WebAssembly's, whatever the machine's.
 json system_of(const WebRecordFacts& facts) {
     return {
         {"cpu_model", "unknown (a browser does not tell)"},
         {"logical_cpus", facts.logical_cpus > 0 ? json(facts.logical_cpus) : json(nullptr)},
         {"os", facts.platform.empty() ? "unknown" : facts.platform},
         {"os_release", ""},
-        {"machine", "wasm32"},
+        {"machine", facts.machine.empty() ? "unknown" : facts.machine},
         {"architecture", "wasm32"},
         {"device_memory_gib",
          facts.device_memory_gib > 0 ? json(facts.device_memory_gib) : json(nullptr)},
         {"user_agent", facts.user_agent},
         {"processor_forms", processor_forms_name()},
-        {"compiler", "clang " __clang_version__ " (emscripten)"},
+        {"compiler", "clang " __clang_version__ "(Emscripten)"},
         {"build_type", ZEMBLOR_BUILD_TYPE},
         {"video_driver", "canvas"},
         {"start_time_utc", facts.started_utc},
@@ -73,6 +73,7 @@ WebRecordFacts web_record_facts(const char* settings) {
     }
     facts.user_agent = document.value("user_agent", facts.user_agent);
     facts.platform = document.value("platform", facts.platform);
+    facts.machine = document.value("machine", facts.machine);
     facts.logical_cpus = document.value("logical_cpus", facts.logical_cpus);
     facts.device_memory_gib = document.value("device_memory_gib", facts.device_memory_gib);
     facts.started_utc = document.value("started_utc", facts.started_utc);

@@ -15,10 +15,11 @@ struct WebRecordFacts {
     bool runs_auto = false;
     int max_runs = 30;
     std::string label;                   // empty when none was given
-    std::vector<std::string> arguments;  // the address's options as the command line's, "--runs=3"
+    std::vector<std::string> arguments;  // the options as the command line would take them
     std::string user_agent;              // navigator.userAgent
-    std::string platform;                // navigator.platform, or what the user agent data says
-    int logical_cpus = 0;                // navigator.hardwareConcurrency; 0 when not told
+    std::string platform;  // the system, as the user agent data or navigator.platform says
+    std::string machine;   // the processor, as navigator.platform says ("x86_64"), if it does
+    int logical_cpus = 0;  // navigator.hardwareConcurrency; 0 when not told
     double device_memory_gib = 0;  // navigator.deviceMemory (rounded by the browser); 0: not told
     std::string started_utc;       // when the page started the series, ISO 8601
 };

@@ -134,6 +134,15 @@ function form_given() {
             label: $('label').value};
 }
 
+// The command line's options that the form's choices stand for, for the record.
+function form_arguments(given) {
+    const parts = given.runs !== '' ? [`--runs=${given.runs}`] : [];
+    if (given.warmup !== '' && given.warmup !== '0') parts.push(`--warmup=${given.warmup}`);
+    if (given['max-runs'] !== '') parts.push(`--max-runs=${given['max-runs']}`);
+    if (given.label !== '') parts.push(`--label=${given.label}`);
+    return parts;
+}
+
 function show_fault(text) {
     $('options-fault').textContent = text ? `morvel7: ${text}` : '';
 }
@@ -285,7 +294,9 @@ function start_series(settings, args) {
         arguments: args || [],
         user_agent: navigator.userAgent,
         platform: (navigator.userAgentData && navigator.userAgentData.platform) ||
-                  navigator.platform || '',
+                  (navigator.platform || '').split(' ')[0],
+        // "Linux x86_64", "Linux aarch64"; "Win32" and "MacIntel" name no processor.
+        machine: (navigator.platform || '').split(' ')[1] || '',
         logical_cpus: navigator.hardwareConcurrency || 0,
         device_memory_gib: navigator.deviceMemory || 0,
         started_utc: new Date().toISOString().replace(/\.\d+Z$/, 'Z'),
@@ -593,7 +604,7 @@ function wire() {
             show_fault(fault.message);
             return;
         }
-        start_series(settings, []);
+        start_series(settings, form_arguments(form_given()));
     });
     $('stop').addEventListener('click', stop_series);
     $('runs').addEventListener('input', update_buttons);
