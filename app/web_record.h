@@ -27,7 +27,7 @@ struct WebRecordFacts {
 // From the page's settings document; fields it lacks keep their defaults.
 WebRecordFacts web_record_facts(const char* settings);
 
-// One counted run, as the native executable records it, with the page's monotonic stamps of
+// One counted run, as the native executable records it, with the worker's monotonic stamps of
 // its two clock readings (seconds), by which the page tells whether it was hidden meanwhile.
 struct WebRun {
     std::string result_text;  // row 4 as shown: "Result:  .7890625"

@@ -1,6 +1,6 @@
 // Clock on the web host: the local time of day from the browser's clock, each reading stamped on
-// the monotonic clock (performance.now, from the worker's time origin, as milliseconds since the
-// epoch: the page stamps its own moments so too) as the real host stamps its own.
+// the worker's monotonic clock (performance.now, from the worker's time origin, which the worker
+// tells the page) as the real host stamps its own.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
@@ -11,7 +11,7 @@
 // of day; returns the monotonic time of the reading, in seconds.
 EM_JS(double, web_read_clock, (int* fields), {
     const now = new Date();
-    const at = (performance.timeOrigin + performance.now()) / 1000;
+    const at = performance.now() / 1000;
     HEAP32[(fields >> 2) + 0] = now.getHours();
     HEAP32[(fields >> 2) + 1] = now.getMinutes();
     HEAP32[(fields >> 2) + 2] = now.getSeconds();

@@ -29,7 +29,7 @@ void host_begin_run(bool last);
 
 struct ClockStamps {
     int readings;          // the clock readings since the last reset
-    double first_seconds;  // on the page's monotonic clock at the first and the last of them
+    double first_seconds;  // on the worker's monotonic clock at the first and the last of them
     double last_seconds;
 };
 

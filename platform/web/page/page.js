@@ -53,6 +53,7 @@ const page = {
     waiting: false,          // its last run shows its result and waits for a key
     raster: new Uint8Array(raster_bytes),  // the graphics screen as last handed over
     run_started: 0,          // when the series started, for the page's own clock
+    worker_origin: 0,        // the worker's time origin, in milliseconds since the epoch
     runs: [],                // the counted runs of the series: the worker's "run" messages
     series: null,            // the worker's "series" message, once the last run is recorded
     series_so_far: null,     // its record of the runs so far, marked interrupted
@@ -234,7 +235,8 @@ document.addEventListener('visibilitychange', () => {
 
 // Whether the page was hidden at any moment of the run between its two clock readings.
 function hidden_during(run) {
-    const from = run.first_stamp * 1000, to = run.last_stamp * 1000;
+    const from = page.worker_origin + run.first_stamp * 1000;
+    const to = page.worker_origin + run.last_stamp * 1000;
     if (page.hidden_since !== null && page.hidden_since <= to) return true;
     return page.hidden_spans.some(([start, end]) => start <= to && end >= from);
 }
@@ -331,6 +333,9 @@ function hidden_runs() {
 function series_message(worker, message) {
     if (worker !== page.worker) return;
     switch (message.type) {
+        case 'time origin':
+            page.worker_origin = message.at;
+            break;
         case 'graphics':
             page.raster = message.raster;
             draw_raster(page.raster);

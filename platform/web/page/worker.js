@@ -6,7 +6,8 @@
 // Messages from the page: {type: "run", settings}, {type: "key", code, at} (a scan code and the
 // moment the page saw it, in milliseconds since the epoch on the monotonic clock),
 // {type: "compare", files: [{name, bytes}], format}. To the page: "graphics", "present",
-// "text", "output", "bell", "run", "series", "exit", "compared", "failure".
+// "time origin", "text", "output", "bell", "run", "series so far", "series", "exit", "compared",
+// "failure".
 const process_ended = {morvel7_process_ended: true};
 let instance = null;
 let accept_keys_from = Infinity;  // keys seen before the current wait began are not its own
@@ -58,6 +59,8 @@ const web_host = {
 };
 
 async function start_run(settings) {
+    // The runs' stamps are from this worker's time origin.
+    postMessage({type: 'time origin', at: performance.timeOrigin});
     instance = await createMorvel7({web_host, print: () => {}, printErr: () => {}});
     try {
         await instance.ccall('web_run', null, ['string'], [JSON.stringify(settings)], {async: true});
