@@ -7,13 +7,18 @@
 //
 // Standard output carries the result lines and the summary, unless a file goes there (the JSON
 // record or the screen): it then carries that file alone, and the lines go to standard error.
+// Each counted run's lines go out between runs as it ends; the end prints those not yet out,
+// then the summary, and at a terminal a line of it in the digits that mean something.
 #include "app/run_end.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/json_record.h"
+#include "app/progress.h"
+#include "app/readable_text.h"
 #include "app/runs.h"
 #include "app/screen_png.h"
 #include "app/series.h"
@@ -27,25 +32,66 @@ Options given;   // as on the command line, for the record
 Options chosen;  // with what one option implies for another
 std::string started_utc;
 
-// The result lines, each with its elapsed time when asked, and after --runs their summary.
-std::string printed_lines(const std::vector<RunRecord>& runs) {
+struct LinesState {
+    std::mutex lock;       // the program thread prints between runs, an end on the main thread
+    std::size_t out = 0;   // the counted runs whose lines are out
+    bool closed = false;   // the end printed its own: nothing follows
+    bool written = false;  // some went to standard output
+};
+
+LinesState lines;
+
+void say(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+}
+
+bool lines_to_error() {
+    return chosen.save_screen_to_output || chosen.export_json_to_output;
+}
+
+// The result lines of runs[from...], each with its elapsed time when asked.
+std::string run_lines(const std::vector<RunRecord>& runs, std::size_t from) {
     std::string text;
-    for (const RunRecord& run : runs) {
-        text += run.result_text + "\n";
+    for (std::size_t at = from; at < runs.size(); ++at) {
+        text += runs[at].result_text + "\n";
         if (chosen.print_elapsed) {
             char line[64];
-            std::snprintf(line, sizeof line, "Elapsed: %.6f s\n", run.elapsed_seconds);
+            std::snprintf(line, sizeof line, "Elapsed: %.6f s\n", runs[at].elapsed_seconds);
             text += line;
         }
-    }
-    if (chosen.runs_given && !runs.empty()) {
-        text += summary_line(summary_of(results_of(runs))) + "\n";
     }
     return text;
 }
 
-void say(const std::string& text) {
-    std::fputs(text.c_str(), stderr);
+// With the lock held: the lines where they go, the progress off the terminal first.
+void put_lines(const std::string& text) {
+    if (text.empty()) return;
+    progress_clear();
+    if (lines_to_error()) {
+        say(text);
+    } else {
+        write_standard_output(text.data(), text.size());
+        flush_standard_output();
+        lines.written = true;
+    }
+}
+
+// The lines of the runs not yet out and, after --runs, the summary, with its readable line at a
+// terminal. Whether any went to standard output.
+bool print_last_lines(const std::vector<RunRecord>& runs) {
+    const std::lock_guard held(lines.lock);
+    lines.closed = true;
+    if (!chosen.print_result) return false;
+    std::string text = run_lines(runs, lines.out);
+    if (chosen.runs_given && !runs.empty()) {
+        const Summary summary = summary_of(results_of(runs));
+        text += summary_line(summary) + "\n";
+        if (lines_to_error() ? standard_error_is_terminal() : standard_output_is_terminal()) {
+            text += readable_summary(summary, terminal_shows_utf8()) + "\n";
+        }
+    }
+    put_lines(text);
+    return lines.written;
 }
 
 // False, with the reason on standard error, when the file could not be written.
@@ -59,6 +105,7 @@ bool write_file(const char* path, const void* data, std::size_t size, const char
 std::uint8_t at_end(std::uint8_t status) {
     // Only the orderly end comes after the last result: a run-time error, or a window closed
     // during a run, leaves nothing to print or write.
+    progress_close();
     const bool stopped = status == series_stopped_status;
     if (status != 0 && !stopped) return status;
     if (!stopped) record_last_run();
@@ -80,13 +127,7 @@ std::uint8_t at_end(std::uint8_t status) {
             written = write_file(chosen.save_screen, png.data(), png.size(), "save the screen to");
         }
     }
-    const std::string lines = chosen.print_result ? printed_lines(runs) : "";
-    if (chosen.save_screen_to_output || chosen.export_json_to_output) {
-        say(lines);
-    } else if (!lines.empty()) {
-        write_standard_output(lines.data(), lines.size());
-        to_output = true;
-    }
+    if (print_last_lines(runs)) to_output = true;
     if (chosen.export_json != nullptr) {
         const std::string document = json_record(given, runs, stopped, started_utc);
         if (chosen.export_json_to_output) {
@@ -113,6 +154,14 @@ std::uint8_t at_end(std::uint8_t status) {
 
 }  // namespace
 
+void print_counted_runs() {
+    const std::lock_guard held(lines.lock);
+    if (lines.closed || !chosen.print_result) return;
+    const std::vector<RunRecord> runs = counted_runs();
+    put_lines(run_lines(runs, lines.out));
+    lines.out = runs.size();
+}
+
 RunSettings run_settings_for(const Options& options) {
     given = options;
     chosen = options;
@@ -124,6 +173,7 @@ RunSettings run_settings_for(const Options& options) {
     // --print-elapsed follows each result line, so it prints them too.
     if (chosen.print_elapsed) chosen.print_result = true;
     started_utc = utc_time_now();
+    if (options.runs_given || options.warmup > 0) progress_enable();
     plan_runs({.warmup = options.warmup,
                .counted = options.runs,
                .automatic = options.runs_auto,

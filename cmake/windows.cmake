@@ -18,10 +18,11 @@ endif()
 
 if(CMAKE_CROSSCOMPILING)
   # The tests run under Wine in a prefix of the build tree's own, made here once, so that the
-  # test discovery at build time and the tests run in parallel never race to set it up.
+  # test discovery at build time and the tests run in parallel never race to set it up. A build
+  # without tests (scripts/ports/windows.sh --package) runs nothing under Wine.
   set(ZEMBLOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
   set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${ZEMBLOR_WINE_PREFIX} WINEDEBUG=-all wine)
-  if(NOT EXISTS ${ZEMBLOR_WINE_PREFIX}/system.reg)
+  if(ZEMBLOR_TESTS AND NOT EXISTS ${ZEMBLOR_WINE_PREFIX}/system.reg)
     message(STATUS "Setting up the Wine prefix ${ZEMBLOR_WINE_PREFIX}")
     execute_process(COMMAND env WINEPREFIX=${ZEMBLOR_WINE_PREFIX} WINEDEBUG=-all wineboot -i
                     RESULT_VARIABLE wineboot_status OUTPUT_QUIET ERROR_QUIET)

@@ -232,6 +232,19 @@ void plot_run_octants(const RunEnds& ends, const Circle c, Interval runs) {
     }
 }
 
+// ---- The module's working storage ----
+
+// The trace of the circle being drawn and the ends of its runs, written afresh by each call as
+// far as its circle goes and read no further. They are the module's rather than the call's: on
+// a system that commits a thread's stack as it grows (Windows), a frame of more than a page is
+// touched page by page on entry to every call (16 pages for the trace, 8 for the ends).
+struct CircleWork {
+    CircleTrace trace;
+    RunEnds ends;
+};
+
+CircleWork g_circle_work;
+
 // ---- The clip ----
 
 constexpr Octant octants[4] = {{true, false}, {true, true}, {false, false}, {false, true}};
@@ -302,7 +315,7 @@ template <bool set>
     const RasterWord* const left_offsets = left_masks + screen_width;
     char* up = raster_bytes_at(c.cy);  // row cy - x
     char* down = up;                   // row cy + x
-    RunEnds ends;
+    RunEnds& ends = g_circle_work.ends;
     ends.of[0] = -1;
     TraceChain chain = chain_start(c.r);
     for (std::int64_t x = 0;; ++x) {
@@ -321,9 +334,8 @@ template <bool set>
 
 template <bool set>
 [[gnu::noinline]] void plot_outline(const CircleTrace& trace, const Circle c) {
-    RunEnds ends;  // written for the runs being plotted, read no further
     plot_near_vertical<set>(trace, c);
-    plot_near_horizontal<set>(trace, c, ends);
+    plot_near_horizontal<set>(trace, c, g_circle_work.ends);
 }
 
 // Whether no point of the circle can lie in the clip rectangle. Every point of the trace is less
@@ -365,7 +377,7 @@ void draw_circle(float radius, std::int16_t colour) {
         keep_computed(trace_circle_unseen(r));
         return;
     }
-    CircleTrace trace;  // written by the trace as far as it goes, read no further
+    CircleTrace& trace = g_circle_work.trace;
     trace_circle(r, trace);
     set ? plot_outline<true>(trace, circle) : plot_outline<false>(trace, circle);
 }

@@ -31,7 +31,7 @@ using HostEntry = void (*)();
 [[noreturn]] void host_exit(std::uint8_t status);
 
 // The run's boundary. A process runs the program's run once, or several times over when the
-// executable asks the real host for repeated runs (platform/real/run_settings.h, which the
+// executable asks the real host for repeated runs (platform/real/app_host.h, which the
 // program never sees). Every run but the last ends in its final key wait: host_wait_for_key
 // returns WaitEnd::run_handed_back at once instead of waiting, and the program ends the run its
 // own way (runtime/program.h); the executable then sets the run's state back and calls the

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Checks that the pieces depend on one another one way only:
 #  - the project's own includes, folder by folder, form no cycle, and each folder includes only
-#    what it may (the hosts: host.h and the raster's layout; the runtime: the host interface;
-#    the benchmarks: the program, the test host and fresh_state/, nothing of tests/).
+#    what it may (the hosts: host.h, the system interface and the raster's layout, the system
+#    twins also the executable's header of the real host they implement parts of; the executable:
+#    the program, the comparison and that one header of the real host; the runtime: the host
+#    interface; the benchmarks: the program, the test host and fresh_state/, nothing of tests/).
 #    An include names a project header whichever its brackets: "..." is looked up beside the
 #    including file, then from the top; <...> from the top, where it is also reported, since
 #    project headers are included with quotes;

@@ -1,7 +1,8 @@
 // Output files on POSIX: write_output_file, and prepare_output_writes for standard output too
-// (platform/real/standard_output.cpp). The process writes these only at its end, so from the
-// first of them on a file-size limit makes a write fail with EFBIG, reported like any other
-// failure, instead of ending the process by SIGXFSZ.
+// (platform/real/standard_output.cpp), and whether standard output and error are terminals. The
+// process writes these only between runs and at its end, so from the first of them on a
+// file-size limit makes a write fail with EFBIG, reported like any other failure, instead of
+// ending the process by SIGXFSZ.
 #include "platform/real/app_host.h"
 #include "platform/system.h"
 
@@ -165,6 +166,21 @@ void output_remove_temporary() {
 
 void prepare_output_writes() {
     signal(SIGXFSZ, SIG_IGN);
+}
+
+bool standard_output_is_terminal() {
+    return isatty(STDOUT_FILENO);
+}
+
+bool standard_error_is_terminal() {
+    // A terminal that is not the controlling one has no foreground (-1): nobody else writes there.
+    if (!isatty(STDERR_FILENO)) return false;
+    const pid_t foreground = tcgetpgrp(STDERR_FILENO);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+bool terminal_shows_utf8() {
+    return true;
 }
 
 std::string write_output_file(const char* path, const void* data, std::size_t size) {

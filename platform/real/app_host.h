@@ -148,6 +148,17 @@ void set_standard_output_binary();
 
 // Writes to standard output, remembering the first failure instead of reporting it.
 void write_standard_output(const void* data, std::size_t size);
+// Hands what was written so far on to standard output's file, so that a reader sees each line of
+// a series as its run ends; a failure is remembered as a write's is.
+void flush_standard_output();
+
+// Whether a person reads standard output, or standard error, at a terminal: the readable figures
+// and the progress of a series go there only. Standard error counts only while the process has
+// its terminal's foreground, so that a job in the background writes no progress over the shell.
+bool standard_output_is_terminal();
+bool standard_error_is_terminal();
+// Whether that terminal shows UTF-8 ("±", "–"); a Windows console in another code page does not.
+bool terminal_shows_utf8();
 
 // Flushes and closes standard output. Returns false after any write, flush or close failure,
 // having written "morvel7: write error: REASON" on standard error.

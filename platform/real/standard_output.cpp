@@ -1,5 +1,5 @@
-// Standard output as the executable leaves it behind: write_standard_output and
-// finish_standard_output, the same on every system.
+// Standard output as the executable leaves it behind: write_standard_output,
+// flush_standard_output and finish_standard_output, the same on every system.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +22,14 @@ void write_standard_output(const void* data, std::size_t size) {
     prepare_output_writes();
     // Through the stream, so that it stays in order with whatever else was written to it.
     if (std::fwrite(data, 1, size, stdout) != size && output.stdout_errno == 0) {
+        output.stdout_errno = errno != 0 ? errno : EIO;
+    }
+}
+
+void flush_standard_output() {
+    prepare_output_writes();
+    errno = 0;
+    if (std::fflush(stdout) != 0 && output.stdout_errno == 0) {
         output.stdout_errno = errno != 0 ? errno : EIO;
     }
 }

@@ -1,5 +1,5 @@
 // Output files on Windows: write_output_file, and prepare_output_writes for standard output too
-// (platform/real/standard_output.cpp).
+// (platform/real/standard_output.cpp), and whether standard output and error are consoles.
 // A file is replaced as on POSIX: written to a new file in its folder, flushed to disk, and moved
 // over the old one only once complete; a device (NUL, CON) or a pipe is written directly.
 #include "platform/real/app_host.h"
@@ -189,6 +189,21 @@ bool same_file(const FileIdentity& one, const FileIdentity& other) {
 }
 
 }  // namespace
+
+// A console, and not NUL, which _isatty takes for a terminal too.
+bool standard_output_is_terminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+bool standard_error_is_terminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+bool terminal_shows_utf8() {
+    return GetConsoleOutputCP() == CP_UTF8;
+}
 
 void set_standard_output_binary() {
     std::fflush(stdout);

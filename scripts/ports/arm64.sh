@@ -2,7 +2,8 @@
 # The arm64 Linux stage: cross-builds Zemblor with Debian's aarch64 compiler against the arm64
 # multiarch development packages and runs the whole test suite under user-mode QEMU (the arm64
 # workflow preset, cmake/presets/arm64.json). Installs what is missing first, as root with
-# apt-get (through sudo when started by another user).
+# apt-get (through sudo when started by another user). With --package it builds only the Debian
+# package, in build/arm64-package with no test or benchmark, and runs nothing under QEMU.
 set -e
 cd "$(dirname "$0")/../.."
 # The build machine's own tools: CMake, and Xvfb, xdotool and the rest that the host tests start.
@@ -23,4 +24,11 @@ fi
 install_missing $update $packages
 
 default_jobs
+if [ "$1" = --package ]; then
+    cmake --preset arm64 -B build/arm64-package -DZEMBLOR_TESTS=OFF -DZEMBLOR_BENCHMARKS=OFF
+    cmake --build build/arm64-package
+    cd build/arm64-package
+    cpack -G DEB
+    exit
+fi
 cmake --workflow --preset arm64

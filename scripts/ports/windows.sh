@@ -2,7 +2,8 @@
 # The Windows stage: morvel7.exe and its tests cross-built with MinGW-w64 and run under Wine
 # (the window tests on Xvfb). Installs what is missing first, builds the libraries Debian has no
 # MinGW packages of into build/windows-libraries (reused when present), then runs the workflow
-# preset `windows` in build/windows.
+# preset `windows` in build/windows. With --package it builds only the ZIP, in
+# build/windows-package with no test, and runs nothing under Wine.
 set -e
 cd "$(dirname "$0")/../.."
 . scripts/install-missing.sh
@@ -30,6 +31,13 @@ install_missing $update $packages
 default_jobs
 
 sh scripts/ports/windows-libraries.sh build/windows-libraries
+if [ "$1" = --package ]; then
+    cmake --preset windows -B build/windows-package -DZEMBLOR_TESTS=OFF
+    cmake --build build/windows-package
+    cd build/windows-package
+    cpack -G ZIP
+    exit
+fi
 # The tests' Wine session outlives them for a while: it ends with the stage, whatever its end.
 trap 'WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true' EXIT
 cmake --workflow --preset windows

@@ -197,7 +197,8 @@ termios start_settings() {
 
 Child launch(const Launch& launch) {
     Child child;
-    const bool terminal = launch.input == Stream::terminal || launch.output == Stream::terminal;
+    const bool terminal = launch.input == Stream::terminal || launch.output == Stream::terminal ||
+                          launch.error_on_terminal;
     if (terminal) {
         termios settings = start_settings();
         winsize size{30, 80, 0, 0};
@@ -240,7 +241,7 @@ Child launch(const Launch& launch) {
                             : null;
         dup2(in, 0);
         dup2(out, 1);
-        dup2(err_pipe[1], 2);
+        dup2(launch.error_on_terminal ? child.slave : err_pipe[1], 2);
         if (launch.output == Stream::absent) close(1);
         if (launch.file_size_limit >= 0) {
             const rlimit size{rlim_t(launch.file_size_limit), rlim_t(launch.file_size_limit)};

@@ -26,10 +26,11 @@ enum class Job { none, foreground, background };
 
 struct Launch {
     std::vector<std::string> argv;
-    Stream input = Stream::null;   // the terminal or nothing
-    Stream output = Stream::pipe;  // standard error is always a pipe of its own
-    std::string display;           // DISPLAY; empty leaves it (and WAYLAND_DISPLAY) unset
-    bool output_held = false;      // the terminal's output suspended (as by Ctrl+S) from the start
+    Stream input = Stream::null;     // the terminal or nothing
+    Stream output = Stream::pipe;    // standard error is a pipe of its own,
+    bool error_on_terminal = false;  // or the terminal (whose text is `output`), as a shell's is
+    std::string display;             // DISPLAY; empty leaves it (and WAYLAND_DISPLAY) unset
+    bool output_held = false;  // the terminal's output suspended (as by Ctrl+S) from the start
     Job job = Job::none;
     std::vector<int> ignored;   // signals ignored when the program starts
     long file_size_limit = -1;  // bytes, as `ulimit -f` sets it; -1 for none

@@ -77,13 +77,24 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
          {"--headless", "--no-wait", "--print-result", "--print-elapsed", "--runs=N", "--warmup=N",
           "--export-json=FILE", "--save-screen=FILE", "-h, --help", "-V, --version", "--runs=auto",
           "--max-runs=N", "--label=TEXT", "--compare FILE...", "--format=FORMAT", "--report=PAGE",
-          "\"Summary:\" line follows them, --runs=1 too", "any prefix no other option shares"}) {
+          "follows them, --runs=1 too", "any prefix no other option shares",
+          "may follow as the next word (--runs 5)"}) {
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    }
+    // An 80-column terminal shows every line whole.
+    for (std::size_t at = 0, end; (end = help.output.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+        EXPECT_LT(end - at, 80u) << help.output.substr(at, end - at);
     }
     EXPECT_TRUE(help.output.ends_with("\nReport bugs to <zemblor@invalid>.\n")) << help.output;
     EXPECT_EQ(help.errors, "");
     const std::string hint = "Try 'morvel7 --help' for more information.\n";
-    const std::string version = "morvel7 (Zemblor) " ZEMBLOR_VERSION "\n";
+    // As GNU programs give it: name and version, copyright, licence.
+    const std::string version = "morvel7 (Zemblor) " ZEMBLOR_VERSION
+                                "\nCopyright (C) 2026 The Zemblor developers.\n"
+                                "License MIT: <https://opensource.org/license/mit>.\n"
+                                "This is free software: you are free to change and redistribute "
+                                "it.\nThere is NO WARRANTY, to the extent permitted by law.\n";
 
     // Every fault is named in one line and a hint follows; nothing is opened or drawn: with no
     // display, standard output would otherwise hold the report of the failed mode switch.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -380,5 +381,47 @@ TEST(StoppedSeries, OnceTheLastRunWaitsCtrlCIsAKey) {
     EXPECT_TRUE(lines[1].starts_with("Summary: runs=1 ")) << lines[1];
     EXPECT_EQ(child.errors, "");
     EXPECT_TRUE(settings_as_found(child));
+    finish(child);
+}
+
+TEST(SeriesProgress, EachRunsLineComesAsItEndsAndPipesGetNothingElse) {
+    Child child = launch({.argv = {program_path(), "--headless", "--runs=3", "--warmup=1"}});
+    ASSERT_TRUE(wait_for_output(child, "Result:", run_seconds)) << child.errors;
+    EXPECT_TRUE(running(child));
+    EXPECT_EQ(child.output.find("Summary:"), std::string::npos) << child.output;
+    ASSERT_TRUE(wait_for_end(child, 3 * run_seconds));
+    EXPECT_EQ(exit_status(child), 0) << child.errors;
+    const std::vector<std::string> lines = lines_of(child.output);
+    ASSERT_EQ(lines.size(), 4u) << child.output;
+    EXPECT_TRUE(lines[3].starts_with("Summary: runs=3 ")) << lines[3];
+    // Standard error may hold the warning of a busy machine, and nothing of the progress.
+    EXPECT_EQ(child.errors.find("Run "), std::string::npos) << child.errors;
+    EXPECT_EQ(child.errors.find('\r'), std::string::npos) << child.errors;
+    finish(child);
+}
+
+TEST(SeriesProgress, ATerminalSeesWhereTheSeriesStandsAndReadableFigures) {
+    Child child = launch({.argv = {program_path(), "--headless", "--runs=3", "--warmup=1"},
+                          .output = Stream::terminal,
+                          .error_on_terminal = true});
+    // The counted runs' progress comes after the warm-up, with the time it leaves.
+    ASSERT_TRUE(wait_for_output(child, "Run 1 of 3, about ", run_seconds)) << child.output;
+    ASSERT_TRUE(wait_for_end(child, 3 * run_seconds));
+    EXPECT_EQ(exit_status(child), 0) << child.output;
+    EXPECT_NE(child.output.find("Run 3 of 3, about "), std::string::npos) << child.output;
+    // Each progress line is written over by spaces before a result line takes its place.
+    const std::size_t first_result = child.output.find("Result:");
+    EXPECT_NE(child.output.rfind(" s left", first_result), std::string::npos);
+    EXPECT_EQ(child.output.find("\x1b"), std::string::npos) << "no escape sequences";
+    // The line people read follows the one for scripts (a busy machine's warning may follow).
+    const std::vector<std::string> lines = lines_of(child.output);
+    const auto summary = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Summary: runs=3 ") != std::string::npos;
+    });
+    ASSERT_TRUE(summary != lines.end() && summary + 1 != lines.end()) << child.output;
+    const std::string& readable = *(summary + 1);
+    EXPECT_TRUE(readable.starts_with("median ")) << readable;
+    EXPECT_NE(readable.find(" s ± "), std::string::npos) << readable;
+    EXPECT_NE(readable.find(", 3 runs, "), std::string::npos) << readable;
     finish(child);
 }
