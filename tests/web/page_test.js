@@ -2,11 +2,14 @@
 // (devtools.js). The page is opened from its file with the network refused, and checked against
 // the native program:
 //  - a run draws the native final screen (every pixel but the result's digits, which are the
-//    run's own time), shows the result as a number and ends on a key, not on one pressed while
-//    it drew;
-//  - a series of 3 gives 3 results and the summary line;
+//    run's own time), saves it as a PNG of the same pixels, shows the result as a number and
+//    ends on a key, not on one pressed while it drew;
+//  - a series of 3 gives 3 results and the summary line, and a tap ends its wait;
 //  - the record saved by the page reads back in the native --compare;
-//  - records compared in the page give the native table, and a bad file its line beside them;
+//  - records compared in the page give the native table in each form and the native report
+//    page, and a bad file its line beside them;
+//  - a run during which the page was hidden is marked; a second series cannot start meanwhile;
+//    Stop keeps the runs completed;
 //  - a wrong option in the address is named as the command line names it;
 //  - nothing was fetched from the network.
 // node page_test.js PAGE NATIVE_MORVEL7 RECORDS_FOLDER
