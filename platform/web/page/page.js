@@ -59,7 +59,6 @@ const page = {
     series_so_far: null,     // its record of the runs so far, marked interrupted
     hidden_since: null,      // when the page was last hidden, if it is now
     hidden_spans: [],        // [from, to] in milliseconds since the epoch
-    settings: null,          // of the series in progress
     compare_files: [],       // {name, bytes} in the order given
     compared: null,          // the last comparison's answer
     exit_status: null,
@@ -279,7 +278,6 @@ function start_series(settings, args) {
     page.exit_status = null;
     page.hidden_spans = [];
     if (page.hidden_since !== null) page.hidden_since = moment_now();
-    page.settings = settings;
     $('text-screen').textContent = '';
     $('result-lines').textContent = '';
     $('warnings').textContent = '';
@@ -648,6 +646,8 @@ function wire() {
 }
 
 function begin() {
+    // A page opened in the background is hidden from the start, with no change to tell it.
+    if (document.hidden) page.hidden_since = moment_now();
     wire();
     fit_screen();
     draw_raster(page.raster);
