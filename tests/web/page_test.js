@@ -11,11 +11,14 @@
 //  - a run during which the page was hidden is marked; a second series cannot start meanwhile;
 //    Stop keeps the runs completed;
 //  - a wrong option in the address is named as the command line names it;
-//  - nothing was fetched from the network.
+//  - nothing was fetched from the network;
+//  - opened from its file the page says why the screen shows only at the end; served isolated
+//    from other origins (scripts/serve-page.py, on the loopback) it shows the screen as the run
+//    draws it, the countdown moving from frame to frame, and ends on the native final screen.
 // node page_test.js PAGE NATIVE_MORVEL7 RECORDS_FOLDER
 'use strict';
 const assert = require('assert');
-const {execFileSync} = require('child_process');
+const {execFileSync, spawn} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -116,24 +119,47 @@ function fetched_from_network(tab) {
     return tab.requests.filter((url) => !/^(file|data|blob|about):/.test(url));
 }
 
+// The page served isolated from other origins, on the loopback: its address.
+async function serve_page() {
+    const server = spawn('python3', [path.join(__dirname, '../../scripts/serve-page.py'),
+                                     page_file, '--port', '0'],
+                         {stdio: ['ignore', 'pipe', 'inherit']});
+    const address = await new Promise((resolve, reject) => {
+        server.stdout.once('data', (data) => resolve(data.toString().trim()));
+        server.once('exit', (status) => reject(new Error(`serve-page.py ended: ${status}`)));
+    });
+    return {server, address};
+}
+
 const checks = [];
-function check(name, body) {
-    checks.push({name, body});
+// `served`: the check's browser reaches the page's server on the loopback; the others' browser
+// has the network refused.
+function check(name, body, {served = false} = {}) {
+    checks.push({name, body, served});
+}
+
+// The final screen in the canvas against the native one, but for the result's row.
+async function check_final_screen(tab) {
+    const raster = await canvas_raster(tab);
+    execFileSync(native, ['--headless', `--save-screen=${work}/native.png`]);
+    const web_hash = raster_hash(without_result(raster));
+    const native_hash = raster_hash(without_result(png_raster(`${work}/native.png`)));
+    console.log(`  final screen without the result's row: page ${web_hash}, native ${native_hash}`);
+    assert.strictEqual(web_hash, native_hash);
+    return raster;
 }
 
 check('a run draws the native screen, shows its result and ends on a key', async (browser) => {
     const tab = await open(browser, '?start');
     await tab.wait_for('window.morvel7.page.running');
+    // From a file the worker's memory is not shared, and the page says why the screen waits.
+    await tab.wait_for('document.getElementById("drawing").textContent.includes("isolated")',
+                       10000);
+    assert.strictEqual(await tab.evaluate('window.morvel7.page.memory_shared'), false);
     // A key pressed while the run draws is not the final wait's.
     await tab.press('KeyB', 'b');
     await tab.wait_for('window.morvel7.page.waiting');
-    const raster = await canvas_raster(tab);
-    execFileSync(native, ['--headless', `--save-screen=${work}/native.png`]);
-    const native_raster = png_raster(`${work}/native.png`);
-    const web_hash = raster_hash(without_result(raster));
-    const native_hash = raster_hash(without_result(native_raster));
-    console.log(`  final screen without the result's row: page ${web_hash}, native ${native_hash}`);
-    assert.strictEqual(web_hash, native_hash);
+    const raster = await check_final_screen(tab);
     const run = await tab.evaluate('window.morvel7.page.runs[0]');
     assert.match(run.result_text, /^Result: [ -][0-9]*\.?[0-9]+(D[+-][0-9]+)?$/);
     assert.ok(Number.isFinite(run.result_seconds) && run.result_seconds > 0, run.result_text);
@@ -279,15 +305,56 @@ check('a wrong option in the address is named as the command line names it', asy
     }
 });
 
+check('served isolated, the page shows the screen as the run draws it', async (browser, address) => {
+    const tab = await browser.open(1280, 900);
+    await tab.goto(`${address}?start`);
+    assert.strictEqual(await tab.evaluate('crossOriginIsolated'), true);
+    await tab.wait_for('window.morvel7.page.live !== null', 20000);
+    assert.strictEqual(await tab.evaluate('window.morvel7.page.memory_shared'), true);
+    // Two of the page's frames a tenth of a second apart, while the run draws: the countdown's
+    // row (the fourth text row) and the whole canvas, as texts of their pixels.
+    const frames = await tab.evaluate(`(async () => {
+        const context = document.getElementById('screen').getContext('2d');
+        const frame = () => new Promise((resolve) => requestAnimationFrame(() => {
+            const pixels = context.getImageData(0, 0, ${screen_width}, ${screen_height}).data;
+            let whole = '';
+            for (let i = 0; i < pixels.length; i += 4) whole += pixels[i] > 127 ? '1' : '0';
+            const row = ${(result_row - 1) * cell_height * screen_width};
+            resolve({countdown: whole.slice(row, row + ${cell_height * screen_width}), whole,
+                     live: window.morvel7.page.live !== null});
+        }));
+        const first = await frame();
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        const second = await frame();
+        return {first, second, text: document.getElementById('drawing').textContent};
+    })()`);
+    assert.ok(frames.first.live && frames.second.live, 'the run ended before its second frame');
+    assert.ok(frames.first.countdown.includes('1'), 'no countdown on the screen while it draws');
+    assert.notStrictEqual(frames.first.countdown, frames.second.countdown);
+    assert.notStrictEqual(frames.first.whole, frames.second.whole);
+    assert.ok(!frames.text.includes('isolated'), frames.text);
+    await tab.wait_for('window.morvel7.page.waiting');
+    await check_final_screen(tab);
+    const run = await tab.evaluate('window.morvel7.page.runs[0]');
+    assert.ok(Number.isFinite(run.result_seconds) && run.result_seconds > 0, run.result_text);
+    await tab.press('KeyA', 'a');
+    await tab.wait_for('window.morvel7.page.exit_status === 0', 10000);
+}, {served: true});
+
 (async () => {
     // The network is refused outright: a page that fetched anything would fail its checks.
     const browser = await launch({offline: true});
+    let served = null;
     let failed = 0;
     try {
-        for (const {name, body} of checks) {
+        for (const {name, body, served: needs_server} of checks) {
             const start = Date.now();
             try {
-                await body(browser);
+                if (needs_server && served === null) {
+                    served = {...(await serve_page()), browser: await launch()};
+                }
+                if (needs_server) await body(served.browser, served.address);
+                else await body(browser);
                 console.log(`ok: ${name} (${Date.now() - start} ms)`);
             } catch (failure) {
                 ++failed;
@@ -296,6 +363,10 @@ check('a wrong option in the address is named as the command line names it', asy
         }
     } finally {
         await browser.close();
+        if (served !== null) {
+            await served.browser.close();
+            served.server.kill();
+        }
         fs.rmSync(work, {recursive: true, force: true});
     }
     console.log(failed === 0 ? 'all page checks passed' : `${failed} page check(s) failed`);

@@ -3,7 +3,8 @@
 // screen saved as files, and the comparison of records. The program runs in a worker made from
 // morvel7_worker_source (the module's script and worker.js), one worker for each series or
 // comparison, so that the page stays responsive while the run draws and the run never waits for
-// the page.
+// the page. Where the page is isolated from other origins, the worker's memory is shared with it,
+// and the page shows the screen as it is drawn, reading the raster at each of its own frames.
 'use strict';
 
 // ---- Constants ----
@@ -52,6 +53,8 @@ const page = {
     running: false,          // a series is in progress (until its process ends)
     waiting: false,          // its last run shows its result and waits for a key
     raster: new Uint8Array(raster_bytes),  // the graphics screen as last handed over
+    live: null,              // the raster in the worker's shared memory, while the run draws it
+    memory_shared: null,     // whether the worker's memory is shared with the page, once told
     run_started: 0,          // when the series started, for the page's own clock
     worker_origin: 0,        // the worker's time origin, in milliseconds since the epoch
     runs: [],                // the counted runs of the series: the worker's "run" messages
@@ -151,11 +154,16 @@ function show_fault(text) {
 
 const canvas = () => $('screen');
 
+let screen_image = null;  // the canvas's pixels, made once
+
 // The raster into the canvas: black and white, one canvas pixel per screen pixel; the canvas's
-// size on the page is set apart (fit_screen), so the pixels stay crisp.
+// size on the page is set apart (fit_screen), so the pixels stay crisp. The raster may be the
+// one the run is drawing: plain reads, and a frame that shows a circle half drawn shows it whole
+// at the next.
 function draw_raster(raster) {
     const context = canvas().getContext('2d');
-    const image = context.createImageData(screen_width, screen_height);
+    if (screen_image === null) screen_image = context.createImageData(screen_width, screen_height);
+    const image = screen_image;
     const pixels = new Uint32Array(image.data.buffer);
     const white = 0xFFFFFFFF, black = 0xFF000000;
     for (let i = 0; i < raster_bytes; ++i) {
@@ -180,16 +188,22 @@ function fit_screen() {
     box.style.height = `${(screen_height * scale) / ratio}px`;
 }
 
-// While a run draws, the page cannot see its raster (platform/web/web_host.h): over the screen
-// it shows that the run goes on, on its own clock, at its own frame rate.
+// While a run draws, at each of the page's frames: the screen as the run has drawn it so far,
+// where the worker's memory is shared; elsewhere the page cannot see the raster
+// (platform/web/web_host.h), and over the screen it shows that the run goes on, and why the
+// screen shows only at the end. The run never waits for these frames.
 function show_drawing() {
     if (!page.running || page.waiting) {
         $('drawing').textContent = '';
         return;
     }
+    if (page.live !== null) draw_raster(page.live);
     const seconds = (performance.now() - page.run_started) / 1000;
-    $('drawing').textContent =
-        `Drawing 2,000,000 circles… ${seconds.toFixed(1)} s (the screen shows when the run ends)`;
+    const why = page.memory_shared === false
+        ? ' (the screen shows when the run ends: only a page served isolated from other ' +
+          'origins can watch the run draw)'
+        : '';
+    $('drawing').textContent = `Drawing 2,000,000 circles… ${seconds.toFixed(1)} s${why}`;
     requestAnimationFrame(show_drawing);
 }
 
@@ -276,6 +290,8 @@ function start_series(settings, args) {
     page.series = null;
     page.series_so_far = null;
     page.exit_status = null;
+    page.live = null;
+    page.memory_shared = null;
     page.hidden_spans = [];
     if (page.hidden_since !== null) page.hidden_since = moment_now();
     $('text-screen').textContent = '';
@@ -334,12 +350,20 @@ function series_message(worker, message) {
         case 'time origin':
             page.worker_origin = message.at;
             break;
+        case 'memory':
+            page.memory_shared = message.shared;
+            break;
         case 'graphics':
             page.raster = message.raster;
+            page.live = message.live
+                ? new Uint8Array(message.live.memory, message.live.address, raster_bytes)
+                : null;
             draw_raster(page.raster);
             document.body.dataset.screen = 'graphics';
             break;
         case 'present':
+            // The screen as the run hands it over is the one kept, saved and compared.
+            page.live = null;
             page.raster = message.raster;
             draw_raster(page.raster);
             if (message.moment === 'wait') {
@@ -396,6 +420,7 @@ function stop_series() {
     if (!page.running) return;
     page.worker.terminate();
     page.running = false;
+    page.live = null;
     if (!page.waiting && page.series_so_far !== null) {
         page.series = page.series_so_far;
         $('result-lines').textContent = result_lines();

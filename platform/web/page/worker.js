@@ -5,11 +5,13 @@
 //
 // Messages from the page: {type: "run", settings}, {type: "key", code, at} (a scan code and the
 // moment the page saw it, in milliseconds since the epoch on the monotonic clock),
-// {type: "compare", files: [{name, bytes}], format}. To the page: "graphics", "present",
-// "time origin", "text", "output", "bell", "run", "series so far", "series", "exit", "compared",
-// "failure".
+// {type: "compare", files: [{name, bytes}], format}. To the page: "graphics" (with the raster's
+// place in the module's memory where that memory is shared), "present", "time origin", "memory"
+// (whether it is shared), "text", "output", "bell", "run", "series so far", "series", "exit",
+// "compared", "failure".
 const process_ended = {morvel7_process_ended: true};
 let instance = null;
+let memory_shared = false;  // the run's memory is the page's to read as well
 let accept_keys_from = Infinity;  // keys seen before the current wait began are not its own
 let key_waiter = null;
 
@@ -21,6 +23,49 @@ function moment_now() {
 function raster_copy(address, bytes) {
     return instance.HEAPU8.slice(address, address + bytes);
 }
+
+// The module's WebAssembly (morvel7_wasm_base64, put before this script by the page's assembly),
+// its memory marked shared when `shared`: the same module then runs on a SharedArrayBuffer, which
+// the page reads the raster from while the run draws. Only the memory's flags change (defined,
+// with a maximum: 0x01 to 0x03), so every code offset stays as built. Returns null when the
+// module's memory is not as this expects.
+function module_binary(shared) {
+    const text = atob(morvel7_wasm_base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    if (!shared) return bytes;
+    const leb = (at) => {
+        let value = 0, shift = 0, byte;
+        do {
+            byte = bytes[at++];
+            value += (byte & 0x7F) * 2 ** shift;
+            shift += 7;
+        } while (byte & 0x80);
+        return [value, at];
+    };
+    for (let at = 8; at < bytes.length;) {
+        const [size, body] = leb(at + 1);
+        if (bytes[at] === 5) {
+            const [count, limits] = leb(body);
+            if (count !== 1 || bytes[limits] !== 0x01) return null;
+            bytes[limits] = 0x03;
+            return bytes;
+        }
+        at = body + size;
+    }
+    return null;
+}
+
+// The engine's TextDecoder takes no view of shared memory: the module's texts, read from its
+// memory, are copied first when it is shared. (This stands for the global one in the module's
+// script, which comes first in the same function.)
+const TextDecoder = class extends self.TextDecoder {
+    decode(view, options) {
+        const shared = typeof SharedArrayBuffer !== 'undefined' && view &&
+                       view.buffer instanceof SharedArrayBuffer;
+        return super.decode(shared ? view.slice() : view, options);
+    }
+};
 
 // Handed over in the instance's settings: the functions that the web host's EM_JS calls reach.
 const web_host = {
@@ -34,9 +79,11 @@ const web_host = {
     post(kind, json) {
         postMessage({type: kind, data: JSON.parse(json)});
     },
+    // With the raster's place in the shared memory, where the page may read it as it is drawn.
     show_graphics(address, bytes) {
         const raster = raster_copy(address, bytes);
-        postMessage({type: 'graphics', raster}, [raster.buffer]);
+        const live = memory_shared ? {memory: instance.HEAPU8.buffer, address} : null;
+        postMessage({type: 'graphics', raster, live}, [raster.buffer]);
     },
     present(address, bytes, moment) {
         const raster = raster_copy(address, bytes);
@@ -58,10 +105,30 @@ const web_host = {
     },
 };
 
+// A fresh instance of the module; its memory shared when `shared` and the engine allows it, else
+// as built.
+async function new_instance(shared) {
+    const settings = {web_host, print: () => {}, printErr: () => {}};
+    const binary = shared ? module_binary(true) : null;
+    if (binary !== null) {
+        try {
+            instance = await createMorvel7({...settings, wasmBinary: binary});
+            memory_shared = instance.HEAPU8.buffer instanceof SharedArrayBuffer;
+            return;
+        } catch (_) {
+            // No shared memory here (an engine that refuses its reservation): as built.
+        }
+    }
+    memory_shared = false;
+    instance = await createMorvel7({...settings, wasmBinary: module_binary(false)});
+}
+
 async function start_run(settings) {
     // The runs' stamps are from this worker's time origin.
     postMessage({type: 'time origin', at: performance.timeOrigin});
-    instance = await createMorvel7({web_host, print: () => {}, printErr: () => {}});
+    // Only a page isolated from other origins may share memory with its worker.
+    await new_instance(self.crossOriginIsolated === true);
+    postMessage({type: 'memory', shared: memory_shared});
     try {
         await instance.ccall('web_run', null, ['string'], [JSON.stringify(settings)], {async: true});
     } catch (thrown) {
@@ -80,7 +147,7 @@ function key_event(code, at) {
 }
 
 async function compare(files, format) {
-    instance = await createMorvel7({web_host, print: () => {}, printErr: () => {}});
+    await new_instance(false);
     instance._web_compare_begin();
     for (const file of files) {
         const name = instance.allocateUTF8(file.name);
