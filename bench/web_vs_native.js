@@ -5,22 +5,27 @@
 // readings on a monotonic clock: the native "Elapsed:" line, and the page's elapsed_seconds
 // (performance.now in the worker). Prints every pair and its ratio, then the medians.
 //
-// node bench/web_vs_native.js [PAIRS] [WARMUP] [PAGE] [NATIVE]
+// node bench/web_vs_native.js [--served] [PAIRS] [WARMUP] [PAGE] [NATIVE]
 //   default: 10 pairs, no warm-up run, build/web/morvel7.html, build/release/morvel7. With
 //   WARMUP, each side makes that many runs first in the same process or page (--warmup), and the
 //   run timed is the one after them: in the browser the first run of a page also waits for the
 //   engine's faster code of the module, which it makes while the run goes on. Pin it to cores with
 //   taskset (`taskset -c 2,3 node bench/web_vs_native.js`): the browser and the native program
-//   inherit them.
+//   inherit them. With --served the page is served isolated from other origins on the loopback
+//   (scripts/serve-page.py) rather than opened from its file, so that it shows the screen at each
+//   of its frames while the run draws: the figure then includes whatever that presenting costs.
 'use strict';
-const {execFileSync} = require('child_process');
+const {execFileSync, spawn} = require('child_process');
 const path = require('path');
 const {launch} = require('../tests/web/devtools.js');
 
-const pairs = Number(process.argv[2] || 10);
-const warmup = Number(process.argv[3] || 0);
-const page = path.resolve(process.argv[4] || 'build/web/morvel7.html');
-const native = path.resolve(process.argv[5] || 'build/release/morvel7');
+const served = process.argv.includes('--served');
+const given = process.argv.slice(2).filter((argument) => argument !== '--served');
+const pairs = Number(given[0] || 10);
+const warmup = Number(given[1] || 0);
+const page = path.resolve(given[2] || 'build/web/morvel7.html');
+const native = path.resolve(given[3] || 'build/release/morvel7');
+let page_address = `file://${page}`;
 
 function native_run() {
     const output = execFileSync(native, ['--headless', '--print-elapsed', `--warmup=${warmup}`],
@@ -32,9 +37,12 @@ function native_run() {
 
 async function web_run(browser) {
     const tab = await browser.open(1280, 900);
-    await tab.goto(`file://${page}?warmup=${warmup}&start`);
+    await tab.goto(`${page_address}?warmup=${warmup}&start`);
     await tab.wait_for('window.morvel7.page.waiting');
     const run = await tab.evaluate('window.morvel7.page.runs[0]');
+    if (served && !(await tab.evaluate('window.morvel7.page.memory_shared'))) {
+        throw new Error('the page served is not isolated: its memory is not shared');
+    }
     await tab.press('Space', ' ');
     await tab.wait_for('window.morvel7.page.exit_status === 0', 10000);
     await browser.send('Target.closeTarget', {targetId: tab.targetId});
@@ -48,6 +56,14 @@ function median(values) {
 }
 
 (async () => {
+    let server = null;
+    if (served) {
+        server = spawn('python3', [path.join(__dirname, '../scripts/serve-page.py'), page,
+                                   '--port', '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+        page_address = await new Promise((resolve) => {
+            server.stdout.once('data', (data) => resolve(data.toString().trim()));
+        });
+    }
     const browser = await launch();
     const natives = [], webs = [], ratios = [];
     try {
@@ -72,6 +88,7 @@ function median(values) {
         }
     } finally {
         await browser.close();
+        if (server !== null) server.kill();
     }
     console.log(`median native ${median(natives).toFixed(4)} s, web ${median(webs).toFixed(4)} s; ` +
                 `ratio of the medians ${(median(webs) / median(natives)).toFixed(3)}, ` +

@@ -5,11 +5,15 @@
 //    are only kept, never called.
 //  - A thread cannot block: the key waits yield to the worker's event loop (the build's
 //    ASYNCIFY), so the page's keys and taps, posted to the worker, reach the key watcher there.
-//  - A page opened from a file, or served without cross-origin isolation, cannot share memory
-//    with its worker, and a worker's script runs nothing while the module runs: the page sees
-//    the raster only when the run hands it over, as the graphics screen opens, as each run
-//    reaches its key wait and as it closes. Meanwhile the page stays responsive and shows that
-//    the run draws; the run never waits for the page, and presenting costs the run nothing.
+//  - Where the page is isolated from other origins (served with the two headers of
+//    scripts/serve-page.py), the worker gives the module a shared memory (page/worker.js) and
+//    tells the page where the raster lies in it as the graphics screen opens: the page draws it
+//    at each of its own frames, reading it as the window's thread reads the native raster. A page
+//    opened from a file, or served without isolation, cannot share memory with its worker, and a
+//    worker's script runs nothing while the module runs: there the page sees the raster only when
+//    the run hands it over, as the graphics screen opens, as each run reaches its key wait and as
+//    it closes, and says so. Either way the page stays responsive, the run never waits for the
+//    page, and no call of the run's leads to the page while it draws.
 //  - A background tab is throttled: the page tells the worker when it was hidden during a run,
 //    and the run's record carries that.
 //  - There is no process and no terminal: the text screen is a part of the page, standard input

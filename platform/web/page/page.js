@@ -15,6 +15,11 @@ const row_bytes = screen_width / 8;
 const raster_bytes = row_bytes * screen_height;
 const most_runs = 1000000;  // of runs and of warm-up, as on the command line
 const default_max_runs = 30;
+// While the run draws, the page draws its screen at most this often, some 30 times a second:
+// each frame read from the run's memory and drawn takes a little of the processor from the run
+// (on two cores, drawing at every frame of 60 a second added some 0.6% to the run's figure, 30
+// a second half that), and 30 still show the circles and the countdown moving.
+const live_interval_ms = 1000 / 30 - 4;
 
 // The page's keys as PC set-1 scan codes, by KeyboardEvent.code: [code, extended]. An extended
 // key goes to the program as the prefix 0xE0 and then its code, as a PC keyboard sends it.
@@ -54,6 +59,7 @@ const page = {
     waiting: false,          // its last run shows its result and waits for a key
     raster: new Uint8Array(raster_bytes),  // the graphics screen as last handed over
     live: null,              // the raster in the worker's shared memory, while the run draws it
+    live_shown: 0,           // when the page last drew it
     memory_shared: null,     // whether the worker's memory is shared with the page, once told
     run_started: 0,          // when the series started, for the page's own clock
     worker_origin: 0,        // the worker's time origin, in milliseconds since the epoch
@@ -154,7 +160,20 @@ function show_fault(text) {
 
 const canvas = () => $('screen');
 
-let screen_image = null;  // the canvas's pixels, made once
+// The canvas's pixels, made once, and the raster's bytes they show: a frame redraws only the
+// bytes that changed since the last, as the run draws while the page presents.
+const screen_image = {image: null, pixels: null, shown: new Uint8Array(raster_bytes)};
+
+// The eight pixels of a raster byte, by its value: white for a bit set, black for a bit clear.
+const byte_pixels = (() => {
+    const table = new Uint32Array(256 * 8);
+    for (let byte = 0; byte < 256; ++byte) {
+        for (let bit = 0; bit < 8; ++bit) {
+            table[byte * 8 + bit] = (byte << bit) & 0x80 ? 0xFFFFFFFF : 0xFF000000;
+        }
+    }
+    return table;
+})();
 
 // The raster into the canvas: black and white, one canvas pixel per screen pixel; the canvas's
 // size on the page is set apart (fit_screen), so the pixels stay crisp. The raster may be the
@@ -162,16 +181,20 @@ let screen_image = null;  // the canvas's pixels, made once
 // at the next.
 function draw_raster(raster) {
     const context = canvas().getContext('2d');
-    if (screen_image === null) screen_image = context.createImageData(screen_width, screen_height);
-    const image = screen_image;
-    const pixels = new Uint32Array(image.data.buffer);
-    const white = 0xFFFFFFFF, black = 0xFF000000;
+    const first = screen_image.image === null;
+    if (first) {
+        screen_image.image = context.createImageData(screen_width, screen_height);
+        screen_image.pixels = new Uint32Array(screen_image.image.data.buffer);
+    }
+    const {pixels, shown} = screen_image;
     for (let i = 0; i < raster_bytes; ++i) {
         const byte = raster[i];
-        const at = i * 8;
-        for (let bit = 0; bit < 8; ++bit) pixels[at + bit] = (byte << bit) & 0x80 ? white : black;
+        if (byte === shown[i] && !first) continue;
+        shown[i] = byte;
+        const at = i * 8, from = byte * 8;
+        for (let bit = 0; bit < 8; ++bit) pixels[at + bit] = byte_pixels[from + bit];
     }
-    context.putImageData(image, 0, 0);
+    context.putImageData(screen_image.image, 0, 0);
 }
 
 // The largest whole number of device pixels per screen pixel that fits the box, letterboxed in
@@ -197,7 +220,11 @@ function show_drawing() {
         $('drawing').textContent = '';
         return;
     }
-    if (page.live !== null) draw_raster(page.live);
+    const now = performance.now();
+    if (page.live !== null && now - page.live_shown >= live_interval_ms) {
+        page.live_shown = now;
+        draw_raster(page.live);
+    }
     const seconds = (performance.now() - page.run_started) / 1000;
     const why = page.memory_shared === false
         ? ' (the screen shows when the run ends: only a page served isolated from other ' +
