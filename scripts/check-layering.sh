@@ -98,7 +98,7 @@ allowed() {
     benchmark) echo "benchmark/ display/ runtime/" ;;
     platform) echo "platform/" ;;
     compare) echo "compare/" ;;
-    app) echo "app/ compare/ benchmark/ display/ runtime/ platform/host.h platform/raster_layout.h platform/real/app_host.h" ;;
+    app) echo "app/ compare/ benchmark/ display/ runtime/ platform/host.h platform/raster_layout.h platform/real/app_host.h platform/web/web_host.h" ;;
     platform/real) echo "platform/real/ platform/host.h platform/system.h platform/raster_layout.h" ;;
     platform/test) echo "platform/test/ platform/host.h platform/system.h" ;;
     platform/posix | platform/windows | platform/none)
