@@ -70,8 +70,9 @@ constexpr char usage[] =
     "Exit status: 0 after the runs; 1 when the window was closed before the result,\n"
     "the display was lost or a file or standard output could not be written; 2 for\n"
     "a command line it cannot take (two outputs to one file among them) or a record\n"
-    "it cannot compare; 130 after a series stopped by Ctrl+C; 255 after a run-time\n"
-    "error (\"Illegal function call ...\" when no window can be opened).\n"
+    "it cannot compare; 130 after a series stopped by Ctrl+C (143 and 129 by SIGTERM\n"
+    "and SIGHUP); 255 after a run-time error (\"Illegal function call ...\" when no\n"
+    "window can be opened).\n"
     "\n"
     "Report bugs to <zemblor@invalid>.\n";
 

@@ -14,6 +14,19 @@
 #include "platform/real/app_host.h"
 
 int compare_command(const Options& options) {
+    prepare_outputs_alone();
+    // The page replaces the file it names: never a record given, by whatever name, even a link.
+    if (options.report != nullptr) {
+        for (const char* file : options.compare_files) {
+            if (std::strcmp(file, "-") != 0 && name_one_file(options.report, file)) {
+                std::fprintf(stderr,
+                             "morvel7: option '--report' names '%s', a record to compare: the "
+                             "page would replace it\nTry 'morvel7 --help' for more information.\n",
+                             terminal_text(options.report).c_str());
+                return 2;
+            }
+        }
+    }
     std::vector<Record> records(options.compare_files.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const std::string file = options.compare_files[i];

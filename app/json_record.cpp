@@ -112,6 +112,7 @@ std::string json_record(const Options& options, const std::vector<RunRecord>& ru
     const json document = {
         {"program", "morvel7"},
         {"format", json_record_format},
+        {"edition", "native"},
         {"version", ZEMBLOR_VERSION},
         {"label", options.label != nullptr ? options.label : info.host_name},
         {"arguments", arguments},

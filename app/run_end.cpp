@@ -113,7 +113,7 @@ std::uint8_t at_end(std::uint8_t status) {
     // Only the orderly end comes after the last result: a run-time error, or a window closed
     // during a run, leaves nothing to print or write.
     progress_close();
-    const bool stopped = status == series_stopped_status;
+    const bool stopped = series_stop_signal() != 0 && status == series_stopped_status();
     if (status != 0 && !stopped) return status;
     if (!stopped) record_last_run();
     const std::vector<RunRecord> runs = counted_runs();
@@ -149,8 +149,8 @@ std::uint8_t at_end(std::uint8_t status) {
     // The notes after the lines, wherever these went.
     if (to_output && !finish_standard_output()) written = false;
     if (stopped) {
-        say("morvel7: the series was stopped by Ctrl+C after " + std::to_string(runs.size()) +
-            " counted runs; the run in progress is dropped" +
+        say(std::string("morvel7: the series was stopped by ") + series_stop_name() + " after " +
+            std::to_string(runs.size()) + " counted runs; the run in progress is dropped" +
             (chosen.save_screen != nullptr ? " and the screen not saved\n" : "\n"));
     }
     say(shortfall_warning(plan_of(given), results_of(runs)));

@@ -37,6 +37,7 @@ double rounded(double value) {
 
 // p to two digits; a clear verdict's p, below 0.05 however little, never reads as 0.050.
 std::string p_text(double p, bool clear) {
+    if (!std::isfinite(p)) return "p unknown";
     if (p < 0.001) return "p < 0.001";
     const std::string digits = significant(p, 2);
     if (clear && std::strtod(digits.c_str(), nullptr) >= clear_level) return "p < 0.05";
@@ -44,6 +45,13 @@ std::string p_text(double p, bool clear) {
 }
 
 constexpr std::size_t column_count = std::size(table_columns);
+
+// The lines under a table: how the figures were computed, and what different builds mean (with
+// the records' names of them escaped for the format).
+std::string notes(const Comparison& comparison, std::string (*escaped)(const std::string&)) {
+    const std::string editions = editions_line(comparison);
+    return method_line() + "\n" + (editions.empty() ? "" : escaped(editions) + "\n");
+}
 
 std::string text_table(const Comparison& comparison) {
     std::vector<std::vector<std::string>> cells;
@@ -75,7 +83,7 @@ std::string text_table(const Comparison& comparison) {
     std::string text = line_of(headings);
     for (const std::vector<std::string>& line : cells)
         text += line_of(line);
-    return text + "\n" + method_line() + "\n";
+    return text + "\n" + notes(comparison, terminal_text);
 }
 
 std::string markdown_table(const Comparison& comparison) {
@@ -96,7 +104,7 @@ std::string markdown_table(const Comparison& comparison) {
         }
         text += "\n";
     }
-    return text + "\n" + method_line() + "\n";
+    return text + "\n" + notes(comparison, markdown_cell);
 }
 
 // A figure for the machine-readable formats: the shortest text that reads back as it (with an
@@ -113,7 +121,7 @@ std::string csv_number(double value) {
 
 std::string csv_table(const Comparison& comparison) {
     std::string text =
-        "file,label,processor,system,architecture,runs,median_seconds,mean_seconds,"
+        "file,label,processor,system,architecture,edition,runs,median_seconds,mean_seconds,"
         "stddev_seconds,rsd,min_seconds,max_seconds,clock_step_seconds,relative_speed,"
         "relative_speed_low_95,relative_speed_high_95,t,df,p_value,clear_at_5_percent\n";
     for (const ComparisonRow& row : comparison.rows) {
@@ -122,7 +130,7 @@ std::string csv_table(const Comparison& comparison) {
         const bool single = s.runs == 1;
         std::string line;
         for (const std::string* field : {&record.file, &record.label, &record.cpu_model,
-                                         &record.system, &record.architecture}) {
+                                         &record.system, &record.architecture, &record.edition}) {
             line += csv_field(*field) + ",";
         }
         line += std::to_string(s.runs) + "," + csv_number(s.median) + "," + csv_number(s.mean) +
@@ -170,6 +178,7 @@ std::string json_table(const Comparison& comparison) {
             {"cpu_model", record.cpu_model},
             {"system", record.system},
             {"architecture", record.architecture},
+            {"edition", record.edition},
             {"runs", s.runs},
             {"result_seconds",
              {{"median", s.median},
@@ -186,21 +195,25 @@ std::string json_table(const Comparison& comparison) {
             {"clear_at_5_percent", row.speed.known ? json(row.speed.clear) : json(nullptr)},
         });
     }
+    json comparison_notes = {
+        {"reference", comparison.reference->file},
+        {"relative_speed", "the reference's mean result_seconds over the record's"},
+        {"relative_speed_95_percent",
+         "its 95% interval: Student's t with Welch's degrees of freedom, each result known only "
+         "to within its clock_step"},
+        {"test",
+         "of a relative_speed of 1, two-sided: p < 0.05 exactly when the interval leaves out 1"},
+        {"editions", editions_of(comparison)}};
+    if (const std::string editions = editions_line(comparison); !editions.empty())
+        comparison_notes["editions_note"] = editions;
     const json document = {
         {"program", "morvel7"},
         {"format", comparison_json_format},
-        {"comparison",
-         {{"reference", comparison.reference->file},
-          {"relative_speed", "the reference's mean result_seconds over the record's"},
-          {"relative_speed_95_percent",
-           "its 95% interval: Student's t with Welch's degrees of freedom, each result known "
-           "only to within its clock_step"},
-          {"test",
-           "of a relative_speed of 1, two-sided: p < 0.05 exactly when the interval "
-           "leaves out 1"}}},
+        {"comparison", comparison_notes},
         {"records", rows},
     };
-    return document.dump(2) + "\n";
+    // A file's name need not be UTF-8: its bad bytes as U+FFFD, as the records are written.
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
@@ -217,15 +230,10 @@ std::string plain_decimal(double value) {
 
 std::vector<std::string> row_cells(const ComparisonRow& row) {
     const Record& record = *row.record;
-    return {record.label,
-            record.cpu_model,
-            record.system,
-            record.architecture,
-            runs_text(row.sample),
-            median_text(row.sample),
-            spread_text(row.sample),
-            speed_text(row),
-            verdict_text(row)};
+    return {
+        record.label,    record.cpu_model,      record.system,           record.architecture,
+        record.edition,  runs_text(row.sample), median_text(row.sample), spread_text(row.sample),
+        speed_text(row), verdict_text(row)};
 }
 
 Comparison compare_records(const std::vector<Record>& records) {
@@ -266,7 +274,15 @@ std::string comparison_table(const Comparison& comparison, TableFormat format) {
 }
 
 std::string median_text(const Sample& sample) {
-    return plain_decimal(sample.median) + " s";
+    const int magnitude = int(std::floor(std::log10(sample.median)));
+    int decimals = 3 - magnitude;  // 4 significant digits
+    if (sample.runs > 1 && sample.stddev > 0) {
+        decimals = std::clamp(1 - int(std::floor(std::log10(sample.stddev))), 2 - magnitude,
+                              5 - magnitude);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f s", std::clamp(decimals, 0, 12), sample.median);
+    return text;
 }
 
 std::string spread_text(const Sample& sample) {
@@ -278,22 +294,29 @@ std::string spread_text(const Sample& sample) {
 std::string speed_text(const ComparisonRow& row) {
     const RatioOfMeans& ratio = row.speed.ratio;
     if (row.reference) return "1 (reference)";
+    // A slower record reads as how many times slower: the inverse ratio, its interval's
+    // half-width propagated to first order (the same relative half-width).
+    const bool slower = ratio.value < 1;
+    const double value = slower ? 1 / ratio.value : ratio.value;
+    const double ratio_half_width = (ratio.high - ratio.low) / 2;
+    const double half_width =
+        slower ? ratio_half_width / (ratio.value * ratio.value) : ratio_half_width;
+    const char* way = slower ? " × slower" : " × as fast";
     char text[96];
+    if (!std::isfinite(value) || !std::isfinite(half_width)) return "cannot tell";
     if (!row.speed.known) {
-        std::snprintf(text, sizeof text, "%.2f × as fast", ratio.value);
+        std::snprintf(text, sizeof text, "%.2f%s", value, way);
         return text;
     }
     // The interval's half-width to one significant digit (two when it begins with 1), the
     // figure to the same place; never fewer than two decimals.
-    const double half_width = (ratio.high - ratio.low) / 2;
     int decimals = 2;
     if (half_width > 0) {
         const int magnitude = int(std::floor(std::log10(half_width)));
         const double leading = half_width / std::pow(10.0, magnitude);
         decimals = std::clamp(-magnitude + (leading < 2 ? 1 : 0), 2, 6);
     }
-    std::snprintf(text, sizeof text, "%.*f ± %.*f × as fast", decimals, ratio.value, decimals,
-                  half_width);
+    std::snprintf(text, sizeof text, "%.*f ± %.*f%s", decimals, value, decimals, half_width, way);
     return text;
 }
 
@@ -309,6 +332,26 @@ std::string verdict_text(const ComparisonRow& row) {
 
 std::string runs_text(const Sample& sample) {
     return std::to_string(sample.runs);
+}
+
+std::vector<std::string> editions_of(const Comparison& comparison) {
+    std::vector<std::string> editions;
+    for (const ComparisonRow& row : comparison.rows) {
+        if (std::find(editions.begin(), editions.end(), row.record->edition) == editions.end())
+            editions.push_back(row.record->edition);
+    }
+    return editions;
+}
+
+std::string editions_line(const Comparison& comparison) {
+    const std::vector<std::string> editions = editions_of(comparison);
+    if (editions.size() < 2) return "";
+    std::string list;
+    for (std::size_t i = 0; i < editions.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == editions.size() ? " and " : ", ") + editions[i];
+    return "The records come from different builds of morvel7 (" + list +
+           "): the figures are of the builds of the program as well as of the machines, not of "
+           "the machines alone.";
 }
 
 std::string method_line() {

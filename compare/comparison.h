@@ -42,16 +42,15 @@ struct TableColumn {
     bool figure;
 };
 inline constexpr TableColumn table_columns[] = {
-    {"Label", false},       {"Processor", false},
-    {"System", false},      {"Arch", false},
-    {"Runs", true},         {"Median", true},
-    {"Spread", true},       {"Speed vs first, ± 95%", true},
+    {"Label", false},       {"Processor", false}, {"System", false},
+    {"Arch", false},        {"Edition", false},   {"Runs", true},
+    {"Median", true},       {"Spread", true},     {"Speed vs first, ± 95%", true},
     {"Clear at 5%", false},
 };
 
 // A row's cells in the columns' order, not escaped. The record's own texts come first: each
-// format escapes those four its own way.
-inline constexpr std::size_t record_texts = 4;
+// format escapes those five its own way.
+inline constexpr std::size_t record_texts = 5;
 std::vector<std::string> row_cells(const ComparisonRow& row);
 
 // The shortest decimal that reads back as `value`, with no exponent and a digit before the point:
@@ -59,10 +58,13 @@ std::vector<std::string> row_cells(const ComparisonRow& row);
 std::string plain_decimal(double value);
 
 // The pieces of a row as the tables and the page show them.
-std::string median_text(const Sample& sample);  // "0.6953125 s"
+// A time at the digits that mean something: to the place of the spread's second significant
+// digit (at least 3 significant digits and at most 6), 4 significant digits without a spread.
+std::string median_text(const Sample& sample);  // "0.6953 s"
 std::string spread_text(const Sample& sample);  // "± 0.0045 s (0.65%)", "one run"
-// The ratio of the means and the half-width of its 95% interval.
-std::string speed_text(const ComparisonRow& row);  // "2.41 ± 0.05 × as fast"
+// The ratio of the means and the half-width of its 95% interval; for a record slower than the
+// first, how many times slower.
+std::string speed_text(const ComparisonRow& row);  // "2.41 ± 0.05 × as fast", "10.1 × slower"
 // "yes (p = 0.003)", "no (p = 0.21, clock steps)", "reference", ...: p is the chance of a ratio
 // this far from 1 between equally fast machines, below 5% exactly when the verdict is yes.
 std::string verdict_text(const ComparisonRow& row);
@@ -70,3 +72,11 @@ std::string runs_text(const Sample& sample);  // "3"
 
 // One line on how the figures were computed.
 std::string method_line();
+
+// The editions (the builds of the program: "native", "web") of the records, each once, in the
+// order of the rows.
+std::vector<std::string> editions_of(const Comparison& comparison);
+// When the records come from different builds of the program, one line that says the figures
+// compare the builds as well as the machines; otherwise empty. The editions in it are the
+// records' own text, to be escaped where it is shown.
+std::string editions_line(const Comparison& comparison);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "compare/escape.h"
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -74,6 +76,14 @@ std::vector<double> results_of(const json& record) {
         const double seconds = value.get<double>();
         // A number too large for a double reads as infinite.
         if (!std::isfinite(seconds)) throw Fault{"field \"" + path + "\" is not a finite number"};
+        if (seconds > longest_result_seconds) {
+            throw Fault{"field \"" + path + "\" is " + seconds_text(seconds) +
+                        ", longer than any run takes (a day, 86400 s)"};
+        }
+        if (seconds > 0 && seconds < shortest_result_seconds) {
+            throw Fault{"field \"" + path + "\" is " + seconds_text(seconds) +
+                        ", shorter than any run takes (a microsecond)"};
+        }
         if (seconds <= 0) {
             throw Fault{"field \"" + path + "\" is " + seconds_text(seconds) +
                         ", not a time above 0" +
@@ -97,28 +107,38 @@ int format_of(const json& record) {
                     std::to_string(newest_record_format) + "): compare it with a newer morvel7"};
     }
     if (value.get<std::int64_t>() < 1)
-        throw Fault{"field \"format\" is " + value.dump() + ", not 1 or 2"};
+        throw Fault{"field \"format\" is " + value.dump() + ", not 1 to " +
+                    std::to_string(newest_record_format)};
     return value.get<int>();
 }
 
-std::string fact_text(const json& value) {
+// A fact as text: a string as it is, null as a dash, a list of plain values joined by spaces. A
+// record may nest anything to any depth inside a fact, which nothing here reads: what lies below
+// that one level is shown as "{…}" or "[…]", never walked into, so no depth can exhaust the stack.
+std::string plain_fact_text(const json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return "-";
-    if (value.is_array()) {
-        std::string text;
-        for (const json& item : value) {
-            if (!text.empty()) text += " ";
-            text += fact_text(item);
-        }
-        return text;
-    }
+    if (value.is_object()) return "{…}";
+    if (value.is_array()) return value.empty() ? "[]" : "[…]";
     return value.dump();
+}
+
+std::string fact_text(const json& value) {
+    if (!value.is_array()) return plain_fact_text(value);
+    std::string text;
+    for (const json& item : value) {
+        if (!text.empty()) text += " ";
+        text += plain_fact_text(item);
+    }
+    return text;
 }
 
 std::vector<std::pair<std::string, std::string>> facts_of(const json& record) {
     std::vector<std::pair<std::string, std::string>> facts;
-    if (const auto version = record.find("version"); version != record.end()) {
-        facts.emplace_back("version", fact_text(*version));
+    for (const char* key : {"version", "edition"}) {
+        if (const auto found = record.find(key); found != record.end()) {
+            facts.emplace_back(key, fact_text(*found));
+        }
     }
     for (const auto& [key, value] : record["system"].items()) {
         std::string text = fact_text(value);
@@ -136,6 +156,45 @@ std::vector<std::pair<std::string, std::string>> facts_of(const json& record) {
         }
     }
     return facts;
+}
+
+// Whether a JSON text nests arrays and objects deeper than a record does, found by walking it
+// without building anything. The document built from it is copied level by level, so a deeper
+// one, a few bytes a level, would exhaust the stack. Malformed text is left to the parser to
+// name.
+class DepthCheck : public nlohmann::json_sax<json> {
+  public:
+    static constexpr int deepest = 64;
+    bool too_deep = false;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool start_object(std::size_t) override { return deeper(); }
+    bool end_object() override { return --depth, true; }
+    bool start_array(std::size_t) override { return deeper(); }
+    bool end_array() override { return --depth, true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
+    int depth = 0;
+    bool deeper() {
+        too_deep = ++depth > deepest;
+        return !too_deep;
+    }
+};
+
+bool nests_too_deep(const std::string& text) {
+    DepthCheck check;
+    json::sax_parse(text, &check);
+    return check.too_deep;
 }
 
 // Line and column (from 1) of a byte offset, for a parse error.
@@ -191,6 +250,10 @@ std::string architecture_of_machine(const std::string& machine) {
 std::string read_record(const std::string& file, const std::string& text, Record& record) {
     if (text.size() > largest_record_bytes) return "is larger than 16 MiB: no record is";
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return "is empty";
+    if (nests_too_deep(text)) {
+        return "nests arrays or objects deeper than " + std::to_string(DepthCheck::deepest) +
+               " levels: no record does";
+    }
     json document;
     try {
         document = json::parse(text);
@@ -206,14 +269,20 @@ std::string read_record(const std::string& file, const std::string& text, Record
             throw Fault{"is JSON but not a record of morvel7 (no \"program\": \"morvel7\")"};
         }
         record = Record{};
-        record.file = file;
+        record.file = valid_utf8(file);
         record.format = format_of(document);
+        if (document.contains("edition")) {
+            record.edition = text_field(document, "edition", "edition");
+            if (record.edition.empty()) throw Fault{"field \"edition\" is empty"};
+        }
         if (record.format >= 2) record.label = text_field(document, "label", "label");
-        if (record.label.empty()) record.label = label_from_file_name(file);
+        if (record.label.empty()) record.label = label_from_file_name(record.file);
         record.results = results_of(document);
         const json& system = field(document, "system", "system");
         expect(system.is_object(), system, "system", "an object");
         record.cpu_model = text_field(system, "cpu_model", "system.cpu_model");
+        // A browser does not tell its processor.
+        if (record.cpu_model.empty()) record.cpu_model = "unknown";
         const std::string os = text_field(system, "os", "system.os");
         const std::string os_release = text_field(system, "os_release", "system.os_release");
         record.system = os_release.empty() ? os : os_release;

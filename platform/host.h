@@ -110,13 +110,15 @@ void host_remove_key_watcher();
 
 // What ended a key wait.
 enum class WaitEnd : std::uint8_t {
-    key,              // `key_wait_active` is clear (or the executable asked for no wait)
+    key,  // `key_wait_active` is clear, the executable asked for no wait, or no key can come
     run_handed_back,  // the run is not the process's last (the run's boundary, under Process)
 };
 
 // Blocks the program until `key_wait_active` is clear. The program's key watcher (or window
-// event handler) clears it and notifies the atomic. In a run that is not the last it returns
-// run_handed_back at once, without waiting.
+// event handler) clears it and notifies the atomic. It returns `key` with the flag still set once
+// no key can come any more (no window, or one another program destroyed, and no terminal to type
+// into), as after a key. In a run that is not the last it returns run_handed_back at once,
+// without waiting.
 [[nodiscard]] WaitEnd host_wait_for_key(std::atomic<bool>& key_wait_active);
 
 // ---- Terminal: the text screen and the standard streams ----

@@ -20,6 +20,7 @@
 #include "platform/host.h"
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 // ---- local_time.cpp: the clock ----
 
@@ -49,10 +50,16 @@ std::string display_tried();
 // connection ends the process with status 1 at once. Nothing happens where Xlib is not loaded.
 void x11_take_error_handlers();
 // The window whose requests are watched: one that failed for want of the window means another
-// client destroyed it.
+// client destroyed it, and so does the server's news of its destruction (x11_window_event, for
+// each of the system's events). Either is said once on standard error.
 void x11_watch_window(SDL_Window* window);
-// Whether the watched window was destroyed by another client, as far as the server has told.
+void x11_window_event(const SDL_SysWMmsg* message);
+// Whether the watched window was destroyed by another client: after a request on it, answered at
+// once (main thread only), so that the server has told all it knows.
 bool x11_window_gone();
+// The same by what the server has told so far, asking nothing: on any thread, and never held up
+// by a server that stopped answering. No key can come from a window that is gone.
+bool x11_window_lost();
 // The program destroys the watched window itself now: requests that reach it later fail
 // quietly.
 void x11_window_closing();
@@ -66,8 +73,11 @@ void terminal_restore();
 // continues in the foreground. Safe in a signal handler.
 void terminal_suspend();
 void terminal_resume();
-// Looks for keys newly typed into the terminal and reports each through keyboard_terminal_key.
-void terminal_poll_keys();
+// Looks for keys newly typed into the terminal and reports each through keyboard_terminal_key
+// (from the main thread, and from the program thread in the final wait). False when the terminal
+// can give no key any more: standard input is not the console, or the terminal is at its end
+// (hung up).
+bool terminal_poll_keys();
 // Before any thread starts: a standard stream closed at start keeps its place, so that nothing
 // opened later receives what was meant for it.
 void terminal_hold_closed_streams();
@@ -122,6 +132,10 @@ bool ctrl_c_stops_series();
 // Ctrl+C came where it stops a series; safe in a signal handler. The main thread takes the
 // request at its next turn (run_settings.cpp).
 void request_series_stop();
+// The same for a signal that asks the process to end (SIGTERM, SIGHUP): true when it stops the
+// series, still running and not yet stopped by another; otherwise the signal ends the process.
+// Safe in a signal handler.
+bool request_series_stop_by(int signal_number);
 // A key typed into the terminal (it stays in the terminal's queue), for the key watcher
 // (keyboard.cpp).
 void keyboard_terminal_key();

@@ -100,7 +100,7 @@ allowed() {
     platform) echo "platform/" ;;
     statistics) echo "statistics/" ;;
     compare) echo "compare/ statistics/" ;;
-    app) echo "app/ compare/ statistics/ benchmark/ display/ runtime/ platform/host.h platform/raster_layout.h platform/real/app_host.h" ;;
+    app) echo "app/ compare/ statistics/ benchmark/ display/ runtime/ platform/host.h platform/raster_layout.h platform/real/app_host.h platform/web/web_host.h" ;;
     platform/real) echo "platform/real/ platform/host.h platform/system.h platform/raster_layout.h" ;;
     platform/test) echo "platform/test/ platform/host.h platform/system.h" ;;
     platform/posix | platform/windows | platform/none)

@@ -9,6 +9,12 @@ void x11_watch_window(SDL_Window*) {}
 
 void x11_window_closing() {}
 
+void x11_window_event(const SDL_SysWMmsg*) {}
+
 bool x11_window_gone() {
+    return false;
+}
+
+bool x11_window_lost() {
     return false;
 }

@@ -183,6 +183,30 @@ bool terminal_shows_utf8() {
     return true;
 }
 
+namespace {
+
+void on_end_while_writing(int signal_number) {
+    output_remove_temporary();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+}  // namespace
+
+void prepare_outputs_alone() {
+    signal(SIGPIPE, SIG_IGN);
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        // A signal ignored at start stays ignored, as the one who started the program asked.
+        struct sigaction found {};
+        if (sigaction(signal_number, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = on_end_while_writing;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
 std::string write_output_file(const char* path, const void* data, std::size_t size) {
     prepare_output_writes();
     struct stat found {};

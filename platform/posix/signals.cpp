@@ -66,6 +66,9 @@ struct SignalState {
 SignalState signals;
 
 void on_requested_end(int signal_number) {
+    // In a series still running, SIGTERM and SIGHUP stop it as Ctrl+C does, its completed runs
+    // kept (platform/real/app_host.h); SIGQUIT, which asks for a core file, never does.
+    if (signal_number != SIGQUIT && request_series_stop_by(signal_number)) return;
     // The main thread ends the process at its next turn, the watcher soon after if it does not;
     // a second signal that finds the first one still pending ends it here.
     int expected = 0;

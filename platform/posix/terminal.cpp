@@ -36,8 +36,9 @@ struct TerminalState {
     std::atomic<bool> background{false};
     bool break_checking = true;  // what a host without a terminal reports
     int bell_fd = -1;            // the terminal, opened again without blocking
-    int queued = 0;              // bytes waiting in standard input at the last look (main
-                                 // thread only)
+    // Bytes waiting in standard input at the last look (the main thread's or, in the final
+    // wait, the program thread's).
+    std::atomic<int> queued{0};
 };
 
 TerminalState terminal;
@@ -95,6 +96,17 @@ int open_bell(int fd) {
 int input_queued() {
     int count = 0;
     return ioctl(STDIN_FILENO, FIONREAD, &count) == 0 ? count : 0;
+}
+
+// Readable with nothing to read: the terminal hung up (its emulator closed, say), and no key
+// comes from it again. In the run's non-canonical settings a terminal is readable only with bytes
+// waiting or at its end.
+bool input_at_end() {
+    fd_set input;
+    FD_ZERO(&input);
+    FD_SET(STDIN_FILENO, &input);
+    timeval now{0, 0};
+    return select(STDIN_FILENO + 1, &input, nullptr, nullptr, &now) > 0 && input_queued() == 0;
 }
 
 bool terminal_is_console(int fd) {
@@ -221,12 +233,15 @@ void host_read_keystroke() {
     keyboard_end_keystroke_read();
 }
 
-void terminal_poll_keys() {
-    if (!host_input_is_console()) return;
+bool terminal_poll_keys() {
+    if (!host_input_is_console()) return false;
     // More bytes waiting than at the last look: a key went down. Fewer: the program read some.
+    // Whichever thread sees the new count first reports the key.
     const int queued = input_queued();
-    if (queued > terminal.queued && keyboard_watcher_installed()) keyboard_terminal_key();
-    terminal.queued = queued;
+    if (queued > terminal.queued.exchange(queued) && keyboard_watcher_installed()) {
+        keyboard_terminal_key();
+    }
+    return queued > 0 || !input_at_end();
 }
 
 void host_sound_bell() {

@@ -1,11 +1,16 @@
 // Xlib's handlers: x11_take_error_handlers. Xlib's own handlers end the process with exit(), which
 // runs the exit handlers while the other threads still run and wait on what those handlers tear
-// down. The program's instead: a protocol error (a window another client destroyed makes every
-// later request on it fail) is reported and the work goes on, so the window's close always
-// completes; a lost connection puts the terminal back and ends the process with status 1 at once.
-// They are installed before SDL starts, so that SDL, which sets handlers of its own for a while
-// and then puts back the ones it found, puts back these. (Where windows do not go through X,
-// the build takes platform/none/x11_errors.cpp instead.)
+// down. The program's instead: a protocol error is reported and the work goes on, so the window's
+// close always completes; a lost connection puts the terminal back and ends the process with
+// status 1 at once. They are installed before SDL starts, so that SDL, which sets handlers of its
+// own for a while and then puts back the ones it found, puts back these. (Where windows do not go
+// through X, the build takes platform/none/x11_errors.cpp instead.)
+//
+// A window that another client destroyed (a window manager that crashed, a tool that cleans up
+// windows) makes every later request on it fail. The user learns that once, in one line, from
+// whichever comes first: the server's news of the destruction, or the first request that failed
+// for want of the window; what the requests on it fail with afterwards is not reported.
+#include <SDL2/SDL_events.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -22,6 +27,14 @@ using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
 using SetIoErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
 using GetErrorText = int (*)(Display*, int, char*, int);
 using GetWindowAttributes = int (*)(Display*, Window, XWindowAttributes*);
+using QueryExtension = Bool (*)(Display*, const char*, int*, int*, int*);
+
+// The GLX extension's errors that say a drawable is not there (its protocol numbers them from
+// the extension's first error): SDL's renderer draws into the window through GLX.
+constexpr int glx_bad_drawable = 2;
+constexpr int glx_bad_current_window = 5;
+constexpr int glx_bad_current_drawable = 11;
+constexpr int glx_bad_window = 12;
 
 // One fault repeats with every frame: the first few are enough to tell what happened.
 constexpr int reported_errors = 4;
@@ -30,10 +43,12 @@ struct X11ErrorState {
     bool taken = false;  // main thread only
     GetErrorText get_error_text = nullptr;
     GetWindowAttributes get_window_attributes = nullptr;
+    QueryExtension query_extension = nullptr;
+    std::atomic<int> glx_first_error{-1};  // on the window's connection; -1 without GLX
     std::atomic<int> errors{0};
     Display* display = nullptr;            // the window's connection (main thread only)
     std::atomic<unsigned long> window{0};  // the window, as the server names it
-    std::atomic<bool> window_gone{false};  // a request on it failed: it no longer exists
+    std::atomic<bool> window_gone{false};  // another client destroyed it (said once)
     // The window the program destroyed itself: what later requests on it fail with (a wake-up
     // event SDL sends it from another thread, say) tells the user nothing.
     std::atomic<unsigned long> closed_window{0};
@@ -46,10 +61,33 @@ void say(const char* text, int length) {
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, std::size_t(length));
 }
 
+// Any thread: the error handler runs on whichever thread made the request that failed.
+void note_window_gone() {
+    if (x11.window_gone.exchange(true)) return;
+    static constexpr char line[] =
+        "morvel7: the window was destroyed by another program; going on without it\n";
+    say(line, sizeof line - 1);
+}
+
+// The error says that the drawable it names is not there.
+bool drawable_missing(int code) {
+    if (code == BadWindow || code == BadDrawable) return true;
+    const int glx = x11.glx_first_error.load();
+    if (glx < 0) return false;
+    return code == glx + glx_bad_drawable || code == glx + glx_bad_current_window ||
+           code == glx + glx_bad_current_drawable || code == glx + glx_bad_window;
+}
+
 int on_error(Display* display, XErrorEvent* error) {
-    const bool on_window = error->error_code == BadWindow || error->error_code == BadDrawable;
+    const bool on_window = drawable_missing(error->error_code);
     if (on_window && error->resourceid == x11.closed_window.load()) return 0;
-    if (on_window && error->resourceid == x11.window.load()) x11.window_gone.store(true);
+    if (on_window && error->resourceid == x11.window.load()) {
+        note_window_gone();
+        return 0;
+    }
+    // The window is gone: what else fails now (the drawables SDL's renderer made for it) follows
+    // from that.
+    if (x11.window_gone.load()) return 0;
     if (x11.errors.fetch_add(1) >= reported_errors) return 0;
     char text[128] = "";
     if (x11.get_error_text != nullptr) {
@@ -86,6 +124,7 @@ void x11_take_error_handlers() {
     x11.get_error_text = reinterpret_cast<GetErrorText>(dlsym(library, "XGetErrorText"));
     x11.get_window_attributes =
         reinterpret_cast<GetWindowAttributes>(dlsym(library, "XGetWindowAttributes"));
+    x11.query_extension = reinterpret_cast<QueryExtension>(dlsym(library, "XQueryExtension"));
     if (set_error != nullptr) set_error(on_error);
     if (set_io_error != nullptr) set_io_error(on_io_error);
 }
@@ -99,10 +138,32 @@ void x11_watch_window(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
     x11.display = info.info.x11.display;
     x11.window.store(info.info.x11.window);
+    int opcode = 0;
+    int first_event = 0;
+    int first_error = 0;
+    if (x11.query_extension != nullptr &&
+        x11.query_extension(x11.display, "GLX", &opcode, &first_event, &first_error)) {
+        x11.glx_first_error.store(first_error);
+    }
+    // The server's news of the window's destruction comes as an event SDL hands on only when
+    // asked to.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void x11_window_closing() {
     x11.closed_window.store(x11.window.load());
+}
+
+void x11_window_event(const SDL_SysWMmsg* message) {
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& event = message->msg.x11.event;
+    if (event.type != DestroyNotify) return;
+    const unsigned long window = event.xdestroywindow.window;
+    if (window == x11.window.load() && window != x11.closed_window.load()) note_window_gone();
+}
+
+bool x11_window_lost() {
+    return x11.window_gone.load();
 }
 
 bool x11_window_gone() {

@@ -39,14 +39,24 @@ struct RunSettings {
     bool no_wait = false;
     RunEndHook at_end = nullptr;
     // Ctrl+C (the key in the terminal or the window, or SIGINT) stops a series of runs at once:
-    // the process ends as by host_exit, at_end given series_stopped_status, the run in progress
-    // left unfinished. Once the last run waits for its key, Ctrl+C is a key as any other. The
-    // other signal keys stay ignored. Without it, Ctrl+C is ignored throughout.
+    // the process ends as by host_exit, at_end given series_stopped_status(), the run in
+    // progress left unfinished. Once the last run waits for its key, Ctrl+C is a key as any
+    // other. The other signal keys stay ignored. Without it, Ctrl+C is ignored throughout.
+    // SIGTERM and SIGHUP, the ways a system or a session asks a program to end, stop a series
+    // that is still running in the same way, so that its completed runs are kept; a second one
+    // ends the process at once, as they end a single run (POSIX; on Windows a console closed
+    // ends the process as ever).
     bool ctrl_c_stops_series = false;
 };
 
-// The status of a process whose series Ctrl+C stopped, as a shell reports one ended by SIGINT.
-inline constexpr std::uint8_t series_stopped_status = 130;
+// The signal that stopped the series (SIGINT for Ctrl+C, the key or the signal; SIGTERM;
+// SIGHUP), 0 while none has.
+int series_stop_signal();
+// Its name as the user knows it: "Ctrl+C", "SIGTERM", "SIGHUP".
+const char* series_stop_name();
+// The status of a process whose series was stopped, as a shell reports one that signal ended:
+// 130 for Ctrl+C, 143 for SIGTERM, 129 for SIGHUP.
+std::uint8_t series_stopped_status();
 
 // Before host_run; the settings hold for the whole process.
 void host_set_run_settings(const RunSettings& settings);
@@ -124,6 +134,13 @@ void system_info_note_window(const char* video_driver, int scale);
 // What the executable leaves behind as the process ends (output_file.cpp, a twin for each system,
 // and standard_output.cpp), written so that a failure is always
 // reported and nothing good is lost: files named on the command line and standard output.
+
+// For a process that writes its outputs and runs nothing (--compare), before the first: a closed
+// pipe is a failed write, reported as a run's is, not an end by SIGPIPE; and a signal or console
+// event that ends the process (SIGTERM, SIGINT, SIGHUP, SIGQUIT; Ctrl+C, a console closed) removes
+// the new file of a replace in progress before it ends the process as it would have. (A run
+// gets both from its host's signal handling.)
+void prepare_outputs_alone();
 
 // Writes `size` bytes from `data` to the file `path`. A regular file, or a name not yet taken, is
 // written to a new file in the same folder, flushed to disk and renamed over `path` only once

@@ -276,7 +276,7 @@ void host_run(HostEntry entry) {
         // Ctrl+C stops a series that is still running; the last run's key wait takes it as a
         // key, as the terminal's or the window's.
         if (take_series_stop()) {
-            if (!final_wait_begun()) end_process(series_stopped_status);
+            if (!final_wait_begun()) end_process(series_stopped_status());
             if (keyboard_watcher_installed()) keyboard_terminal_key();
         }
         if (window_is_open()) {

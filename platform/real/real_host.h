@@ -109,7 +109,8 @@ void window_serve(int wait_ms);
 // ---- keyboard.cpp: key events to the watcher ----
 
 // The final key wait of the process's last run (host_wait_for_key): until `key_wait_active` is
-// clear, or, as the run settings ask, at once or after a second.
+// clear, or, as the run settings ask, at once or after a second; and once no key can come any
+// more (no window, or one another program destroyed, and no terminal), as after a key.
 void keyboard_wait_for_key(std::atomic<bool>& key_wait_active);
 
 // One key event from the window, as set-1 codes (a prefix code is an event of its own).

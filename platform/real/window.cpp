@@ -38,6 +38,10 @@ struct WindowState {
 
 WindowState screen;
 std::atomic<WindowEventHandler> event_handler{nullptr};
+// The raster the program thread's window shows, from its opening to its close (program thread
+// only): a run of a series after the first finds it open and asks the main thread nothing, as
+// that thread may be caught in a display server that stopped answering.
+const std::uint8_t* entered_raster = nullptr;
 
 // The largest whole factor whose window fits in about 85% of the desktop's usable area.
 int default_factor() {
@@ -194,6 +198,9 @@ void handle(const SDL_Event& event) {
         case SDL_RENDER_DEVICE_RESET:
             screen.texture_stale = true;
             break;
+        case SDL_SYSWMEVENT:
+            x11_window_event(event.syswm.msg);
+            break;
         default:
             break;
     }
@@ -276,6 +283,9 @@ void window_serve(int wait_ms) {
             handle(event);
     }
     if (!screen.open || SDL_GetTicks64() < screen.next_frame_ms) return;
+    // Destroyed by another program: nothing shows a frame any more, and every request on the
+    // window would fail.
+    if (x11_window_lost()) return;
     present_frame();
     screen.next_frame_ms = std::max(screen.next_frame_ms + screen.frame_ms, now);
 }
@@ -283,10 +293,14 @@ void window_serve(int wait_ms) {
 bool host_enter_graphics(const std::uint8_t* raster) {
     // Headless, the raster the program draws is the whole screen.
     if (run_settings().headless) return true;
-    return ask_main_thread(MainThreadRequest::open_window, raster, 0);
+    if (raster == entered_raster) return true;
+    if (!ask_main_thread(MainThreadRequest::open_window, raster, 0)) return false;
+    entered_raster = raster;
+    return true;
 }
 
 void host_leave_graphics() {
+    entered_raster = nullptr;
     ask_main_thread(MainThreadRequest::close_window, nullptr, 0);
 }
 

@@ -116,6 +116,21 @@ void prepare_output_writes() {
     // No limit on a file's size ends a process on Windows.
 }
 
+namespace {
+
+BOOL WINAPI on_end_while_writing(DWORD) {
+    // The system's own handling ends the process next.
+    output_remove_temporary();
+    return FALSE;
+}
+
+}  // namespace
+
+void prepare_outputs_alone() {
+    // A closed pipe is already a failed write on Windows.
+    SetConsoleCtrlHandler(on_end_while_writing, TRUE);
+}
+
 std::string write_output_file(const char* path, const void* data, std::size_t size) {
     // What the name stands for now: nothing yet, a file on disk, or a device or pipe.
     const HANDLE found = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

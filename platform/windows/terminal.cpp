@@ -29,7 +29,9 @@ struct TerminalState {
     std::atomic<bool> applied{false};     // the run's input mode is in force
     bool break_checking = true;           // what a host without a console reports
     HANDLE bell = INVALID_HANDLE_VALUE;   // the console's screen, even with output redirected
-    DWORD queued = 0;                     // key presses waiting at the last look (main thread)
+    // Key presses waiting at the last look (the main thread's or, in the final wait, the
+    // program thread's).
+    std::atomic<DWORD> queued{0};
 };
 
 TerminalState terminal;
@@ -179,18 +181,19 @@ void host_read_keystroke() {
     keyboard_end_keystroke_read();
 }
 
-void terminal_poll_keys() {
-    if (!terminal.input_console) return;
+bool terminal_poll_keys() {
+    if (!terminal.input_console) return false;
     // More key presses waiting than at the last look: a key went down. Fewer: the program read
-    // some.
+    // some. Whichever thread sees the new count first reports the key.
     // A Ctrl+C among new ones stops a series.
     bool ctrl_c = false;
     const DWORD queued = keys_queued(ctrl_c);
-    if (queued > terminal.queued) {
+    if (queued > terminal.queued.exchange(queued)) {
         if (ctrl_c) request_series_stop();
         if (keyboard_watcher_installed()) keyboard_terminal_key();
     }
-    terminal.queued = queued;
+    // A console stays as long as the process: closed, it ends the process (signals.cpp).
+    return true;
 }
 
 void host_sound_bell() {

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The WebAssembly stage: builds Zemblor's core, the test host and the tests with Debian's
-# Emscripten and runs the tests under node (the web workflow preset, cmake/presets/web.json).
+# The WebAssembly stage: builds Zemblor's core, the test host, the tests and the page with
+# Debian's Emscripten, runs the tests under node (the web workflow preset,
+# cmake/presets/web.json), then drives the page in Debian's Chromium, headless.
 # Installs what is missing first, as root with apt-get (through sudo when started by another
 # user).
 set -e
@@ -16,3 +17,11 @@ NODE_PATH=/usr/share/nodejs
 export NODE_PATH
 default_jobs
 cmake --workflow --preset web
+
+# The page in a real browser: Debian's Chromium, headless, opened on the page's file with the
+# network refused, checked against the native program (tests/web/page_test.js), which is built
+# here for that alone where the release preset has not built it yet (setup-debian.sh installs
+# Chromium).
+cmake --preset release >/dev/null
+cmake --build --preset release --target morvel7
+node tests/web/page_test.js build/web/morvel7.html build/release/morvel7 tests/compare/records

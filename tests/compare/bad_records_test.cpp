@@ -25,6 +25,16 @@ std::string changed(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// Arrays and objects `depth` deep.
+std::string nested(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += i % 2 ? "{\"a\": " : "[";
+    for (std::size_t i = depth; i-- > 0;)
+        text += i % 2 ? "}" : "]";
+    return text;
+}
+
 TEST(BadRecords, EachSaysWhatIsWrong) {
     const std::string good = contents_of("lab-box.json");
     ASSERT_FALSE(good.empty());
@@ -61,13 +71,13 @@ TEST(BadRecords, EachSaysWhatIsWrong) {
         {"negative", changed(good, first_run, R"("result_seconds": -86399.3046875,)"),
          "field \"runs[0].result_seconds\" is -86399.3046875, not a time above 0 (a run across "
          "midnight gives a negative one: run the series again)"},
-        {"newer format", changed(good, "\"format\": 2", "\"format\": 3"),
-         "is a record of format 3, newer than this morvel7 reads (1 to 2): compare it with a "
+        {"newer format", changed(good, "\"format\": 2", "\"format\": 4"),
+         "is a record of format 4, newer than this morvel7 reads (1 to 3): compare it with a "
          "newer morvel7"},
         {"format as text", changed(good, "\"format\": 2", "\"format\": \"2\""),
          "field \"format\" is a string, not a whole number"},
         {"format 0", changed(good, "\"format\": 2", "\"format\": 0"),
-         "field \"format\" is 0, not 1 or 2"},
+         "field \"format\" is 0, not 1 to 3"},
         {"label null", changed(good, "\"label\": \"lab-box\"", "\"label\": null"),
          "field \"label\" is null, not a string"},
         {"no system", changed(good, "\"system\":", "\"machine\":"), "has no field \"system\""},
@@ -75,6 +85,25 @@ TEST(BadRecords, EachSaysWhatIsWrong) {
          "field \"system.cpu_model\" is a number, not a string"},
         {"format 2 without architecture", changed(good, "\"architecture\": \"x86-64\",", ""),
          "has no field \"system.architecture\""},
+        // Results no run gives, which would take the figures beyond a double's range.
+        {"a result of centuries", changed(good, first_run, R"("result_seconds": 1e308,)"),
+         "field \"runs[0].result_seconds\" is 1e+308, longer than any run takes (a day, 86400 s)"},
+        {"a result of no time", changed(good, first_run, R"("result_seconds": 1e-300,)"),
+         "field \"runs[0].result_seconds\" is 1e-300, shorter than any run "
+         "takes (a microsecond)"},
+        {"edition as a number", changed(good, "\"format\": 2,", "\"format\": 3, \"edition\": 2,"),
+         "field \"edition\" is a number, not a string"},
+        {"edition empty", changed(good, "\"format\": 2,", "\"format\": 3, \"edition\": \"\","),
+         "field \"edition\" is empty"},
+        // Nesting deep enough to exhaust the stack of a reader that walks it: 100 KB of
+        // brackets in a fact nothing reads, in the field of a run, at the top.
+        {"nested in a fact",
+         changed(good, "\"cpu_model\"", "\"zz\": " + nested(50'000) + ", \"cpu_model\""),
+         "nests arrays or objects deeper than 64 levels: no record does"},
+        {"nested in a run", changed(good, first_run, first_run + " \"zz\": " + nested(65) + ","),
+         "nests arrays or objects deeper than 64 levels: no record does"},
+        {"nested alone", nested(1'000'000),
+         "nests arrays or objects deeper than 64 levels: no record does"},
         {"over 16 MiB", good + std::string(largest_record_bytes, ' '),
          "is larger than 16 MiB: no record is"},
     };
@@ -82,6 +111,15 @@ TEST(BadRecords, EachSaysWhatIsWrong) {
         Record record;
         EXPECT_EQ(read_record("bad.json", each.text, record), each.message) << each.name;
     }
+}
+
+TEST(BadRecords, ANestingARecordCanHaveIsRead) {
+    // 64 levels in all: the record, "system", the fact, and 61 more below it, shown unwalked.
+    const std::string text = changed(contents_of("lab-box.json"), "\"cpu_model\"",
+                                     "\"zz\": [1, " + nested(61) + "], \"cpu_model\"");
+    Record record;
+    ASSERT_EQ(read_record("deep.json", text, record), "");
+    EXPECT_EQ(record.facts[1], (std::pair<std::string, std::string>("zz", "1 […]")));
 }
 
 TEST(BadRecords, FilesThatCannotBeRead) {

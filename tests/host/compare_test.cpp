@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "compare/record.h"
 #include "compare/report_page.h"
 #include "tests/host/harness.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -76,7 +79,7 @@ TEST(Compare, PrintsTheTableAndRunsNothing) {
 TEST(Compare, BadRecordsAndCommandLinesGetOneLineAndStatus2) {
     const ScratchFolder scratch;
     const std::string newer =
-        scratch.file("newer.json", "{\"program\": \"morvel7\", \"format\": 3, \"runs\": []}");
+        scratch.file("newer.json", "{\"program\": \"morvel7\", \"format\": 4, \"runs\": []}");
     const std::string missing = scratch.file("missing.json");
     const struct {
         std::vector<std::string> arguments;
@@ -86,7 +89,7 @@ TEST(Compare, BadRecordsAndCommandLinesGetOneLineAndStatus2) {
          "morvel7: " + missing + ": cannot be read: No such file or directory\n"},
         {{newer, record("old-box.json")},
          "morvel7: " + newer +
-             ": is a record of format 3, newer than this morvel7 reads (1 to 2): compare it "
+             ": is a record of format 4, newer than this morvel7 reads (1 to 3): compare it "
              "with a newer morvel7\n"},
         {{"/dev/null"}, "morvel7: /dev/null: is empty\n"},
         {{"/dev/zero"}, "morvel7: /dev/zero: is larger than 16 MiB: no record is\n"},
@@ -113,6 +116,31 @@ TEST(Compare, BadRecordsAndCommandLinesGetOneLineAndStatus2) {
               "Try 'morvel7 --help' for more information.\n");
 }
 
+// No record is lost to a comparison: a page named as one of the records, by any name, is refused
+// before anything is written; and a reader that goes away is a write error, as for a run.
+TEST(Compare, NeverReplacesARecordAndReportsAClosedOutput) {
+    const ScratchFolder scratch;
+    const std::string kept = contents_of(record("lab-box.json"));
+    const std::string box = scratch.file("box.json", kept);
+    fs::create_symlink(box, scratch.path / "link.json");
+    const std::string folder = scratch.path.string();
+    for (const std::string& page : {box, folder + "/./box.json", folder + "/link.json"}) {
+        const Ended ended = compare({"--report=" + page, record("old-box.json"), box});
+        EXPECT_EQ(ended.status, 2) << page;
+        EXPECT_EQ(ended.errors, "morvel7: option '--report' names '" + page +
+                                    "', a record to compare: the page would replace it\n"
+                                    "Try 'morvel7 --help' for more information.\n");
+        EXPECT_EQ(ended.output, "");
+        EXPECT_EQ(contents_of(box), kept);
+    }
+    EXPECT_EQ(scratch.names(), (std::set<std::string>{"box.json", "link.json"}));
+    Child child = launch({.argv = {program_path(), "--compare", record("old-box.json"), box},
+                          .output = Stream::closed});
+    const Ended closed = wait_out(child, 120);
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.errors, "morvel7: write error: Broken pipe\n");
+}
+
 // ---- The page in a browser ----
 
 std::optional<std::string> chromium_path() {
@@ -122,10 +150,11 @@ std::optional<std::string> chromium_path() {
     return std::nullopt;
 }
 
-// The page as Chromium shows it in a window `width` px wide (and tall enough for all of it).
-std::optional<Image> shown_page(const std::string& chromium, const std::string& page, int width,
-                                const ScratchFolder& scratch) {
-    const std::string shot = scratch.file(("page-" + std::to_string(width) + ".png").c_str());
+// The page as Chromium shows it in a window `width` px wide (and tall enough for all of it); with
+// `dump_dom`, the document as its scripts left it instead of the picture.
+std::vector<std::string> chromium_argv(const std::string& chromium, const std::string& page,
+                                       int width, const ScratchFolder& scratch,
+                                       const std::string& last) {
     const std::string profile = scratch.file(("profile-" + std::to_string(width)).c_str());
     std::vector<std::string> argv{chromium,
                                   "--headless",
@@ -138,52 +167,112 @@ std::optional<Image> shown_page(const std::string& chromium, const std::string& 
                                   "--hide-scrollbars",
                                   "--force-device-scale-factor=1",
                                   "--user-data-dir=" + profile,
-                                  "--window-size=" + std::to_string(width) + ",2600",
-                                  "--screenshot=" + shot,
+                                  "--window-size=" + std::to_string(width) + ",4000",
+                                  last,
                                   "file://" + page};
     // Chromium refuses to run as root inside its sandbox.
     if (geteuid() == 0) argv.insert(argv.begin() + 1, "--no-sandbox");
-    const Ended ended = run(argv, 240);
+    return argv;
+}
+
+std::optional<Image> shown_page(const std::string& chromium, const std::string& page, int width,
+                                const ScratchFolder& scratch) {
+    const std::string shot = scratch.file(("page-" + std::to_string(width) + ".png").c_str());
+    const Ended ended =
+        run(chromium_argv(chromium, page, width, scratch, "--screenshot=" + shot), 240);
     EXPECT_EQ(ended.status, 0) << ended.errors;
     // ZEMBLOR_KEEP_SCREENSHOTS=FOLDER keeps the pictures there, to look at.
     if (getenv("ZEMBLOR_KEEP_SCREENSHOTS") != nullptr) {
         fs::copy_file(shot,
                       fs::path(getenv("ZEMBLOR_KEEP_SCREENSHOTS")) / fs::path(shot).filename(),
                       fs::copy_options::overwrite_existing);
+        fs::copy_file(page, fs::path(getenv("ZEMBLOR_KEEP_SCREENSHOTS")) / "page.html",
+                      fs::copy_options::overwrite_existing);
     }
     return read_png(shot);
+}
+
+// The words of the page's tables that the browser laid out across two lines, joined by " | ",
+// or "none": found by a script added to a copy of the page (which has none of its own), each word
+// of each cell's text (a path's folders each a word) a range whose boxes must all stand on one
+// line.
+std::string words_split(const std::string& chromium, const std::string& page, int width,
+                        const ScratchFolder& scratch) {
+    std::string html = contents_of(page);
+    const std::size_t end = html.rfind("</body>");
+    EXPECT_NE(end, std::string::npos);
+    html.insert(end, R"(<script>
+addEventListener('load', () => {
+  const split = [];
+  for (const cell of document.querySelectorAll('td, th')) {
+    const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+    for (let node; (node = walker.nextNode());) {
+      const words = /[^\s\/]+\/?/g;
+      for (let m; (m = words.exec(node.data));) {
+        const range = document.createRange();
+        range.setStart(node, m.index);
+        range.setEnd(node, m.index + m[0].length);
+        const lines = new Set([...range.getClientRects()].filter(r => r.width > 0)
+                                  .map(r => Math.round(r.bottom)));
+        if (lines.size > 1) split.push(m[0]);
+      }
+    }
+  }
+  document.body.setAttribute('data-split', split.join(' | ') || 'none');
+});
+</script>
+)");
+    const std::string checked = scratch.file("checked-" + std::to_string(width) + ".html", html);
+    const Ended ended = run(chromium_argv(chromium, checked, width, scratch, "--dump-dom"), 240);
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    const std::string mark = "data-split=\"";
+    const std::size_t at = ended.output.find(mark);
+    if (at == std::string::npos) return "(the check did not run)";
+    const std::size_t from = at + mark.size();
+    return ended.output.substr(from, ended.output.find('"', from) - from);
 }
 
 constexpr std::uint32_t axis_colour = 0x2a7f62;
 constexpr std::uint32_t median_colour = 0xd1495b;
 constexpr std::uint32_t run_colour = 0x1f4e9c;
+constexpr std::uint32_t own_base_colour = 0x8a6d3b;
 
-// Checks the chart in the picture against the comparison: the axis drawn whole inside the page,
-// and in each record's strip (top to bottom, as the rows go) its median and its dots where their
-// values lie on that axis.
-void check_chart(const Image& image, const Comparison& comparison, int width) {
-    SCOPED_TRACE("at " + std::to_string(width) + " px");
-    // The axis line: the longest run of its colour along a row.
-    int axis_y = -1, left = 0, right = -1;
+// The longest run of `colour` along one row of pixels, in each band of rows that has one longer
+// than `least`: (y, left, right) of each, top to bottom.
+struct Line {
+    int y, left, right;
+};
+std::vector<Line> lines_of(const Image& image, std::uint32_t colour, int least) {
+    std::vector<Line> lines;
     for (int y = 0; y < image.height; ++y) {
+        Line longest{y, 0, -1};
         for (int x = 0; x < image.width;) {
-            if (image.at(x, y) != axis_colour) {
+            if (image.at(x, y) != colour) {
                 ++x;
                 continue;
             }
             int end = x;
-            while (end + 1 < image.width && image.at(end + 1, y) == axis_colour)
+            while (end + 1 < image.width && image.at(end + 1, y) == colour)
                 ++end;
-            if (end - x > right - left) {
-                axis_y = y;
-                left = x;
-                right = end;
-            }
+            if (end - x > longest.right - longest.left) longest = {y, x, end};
             x = end + 1;
         }
+        if (longest.right - longest.left < least) continue;
+        if (!lines.empty() && lines.back().y == y - 1) continue;  // a thicker line
+        lines.push_back(longest);
     }
-    ASSERT_GE(axis_y, 0);
-    EXPECT_GT(right - left, width / 2);
+    return lines;
+}
+
+// Checks the chart in the picture against the comparison: the shared axis drawn whole inside the
+// page, each record's median where its value lies on it; and in each record's plot of its own
+// (top to bottom, as the rows go) every run a dot of its own where run_marks puts it, nothing of a
+// dot where no run is, and the farthest run at least a quarter of the plot from its middle.
+void check_chart(const Image& image, const Comparison& comparison, int width) {
+    SCOPED_TRACE("at " + std::to_string(width) + " px");
+    const std::vector<Line> axes = lines_of(image, axis_colour, width / 2);
+    ASSERT_EQ(axes.size(), 1u);
+    const int axis_y = axes.front().y, left = axes.front().left, right = axes.front().right;
     EXPECT_GT(left, 0);
     EXPECT_LT(right, width - 1);
     const TimeAxis axis = time_axis(comparison);
@@ -204,33 +293,58 @@ void check_chart(const Image& image, const Comparison& comparison, int width) {
     for (std::size_t i = 0; i < strips.size(); ++i) {
         const ComparisonRow& row = comparison.rows[i];
         SCOPED_TRACE(row.record->label);
-        const auto [top, bottom] = strips[i];
         double median_sum = 0;
         int median_count = 0;
-        std::vector<int> run_columns;
-        for (int y = top - 6; y <= bottom + 6; ++y) {
+        for (int y = strips[i].first; y <= strips[i].second; ++y) {
             for (int x = 0; x < image.width; ++x) {
                 if (image.at(x, y) == median_colour) {
                     median_sum += x + 0.5;
                     ++median_count;
-                } else if (image.at(x, y) == run_colour) {
-                    run_columns.push_back(x);
                 }
             }
         }
         EXPECT_NEAR(median_sum / median_count, x_of(row.sample.median), 1.5);
-        // Every dot shows where its run lies, and nothing of a dot lies where no run does.
-        for (const double result : row.record->results) {
+    }
+    const std::vector<Line> bases = lines_of(image, own_base_colour, width / 2);
+    ASSERT_EQ(bases.size(), comparison.rows.size());
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+        const ComparisonRow& row = comparison.rows[i];
+        SCOPED_TRACE(row.record->label);
+        const auto [base, from, to] = bases[i];
+        EXPECT_GT(base, axis_y);
+        const std::vector<RunMark> marks = run_marks(*row.record, row.sample);
+        std::vector<std::pair<double, double>> centres;
+        double farthest = 0;
+        for (const RunMark& mark : marks) {
+            const double x = from + mark.across * (to + 1 - from);
+            const double y = base - dot_above_base - mark.level * dot_step;  // a pixel's edge
+            centres.emplace_back(x, y);
+            farthest = std::max(farthest, std::abs(mark.across - 0.5));
             bool found = false;
-            for (const int x : run_columns)
-                found = found || std::abs(x + 0.5 - x_of(result)) <= 3;
-            EXPECT_TRUE(found) << result;
+            for (int py = int(y) - 2; py <= int(y) + 1 && !found; ++py) {
+                for (int px = int(x) - 2; px <= int(x) + 2 && !found; ++px)
+                    found = image.at(px, py) == run_colour;
+            }
+            EXPECT_TRUE(found) << "the dot of level " << mark.level << " at " << mark.across;
         }
-        for (const int x : run_columns) {
-            bool explained = false;
-            for (const double result : row.record->results)
-                explained = explained || std::abs(x + 0.5 - x_of(result)) <= 6;
-            EXPECT_TRUE(explained) << "a dot's pixel at x " << x;
+        if (row.sample.max > row.sample.min) {
+            EXPECT_GE(farthest, 0.24);
+        }
+        int highest = 0;
+        for (const RunMark& mark : marks)
+            highest = std::max(highest, mark.level);
+        const int top = base - dot_above_base - 3 - dot_step * highest;
+        for (int y = std::max(0, top); y < base; ++y) {
+            for (int x = from; x <= to; ++x) {
+                if (image.at(x, y) != run_colour) continue;
+                bool explained = false;
+                for (const auto& [cx, cy] : centres)
+                    explained =
+                        explained || (std::abs(x + 0.5 - cx) <= 3 && std::abs(y + 0.5 - cy) <= 3);
+                if (!explained)
+                    ADD_FAILURE() << "a dot's pixel where no run is, at (" << x << ", " << y << ")";
+                if (!explained) return;
+            }
         }
     }
 }
@@ -248,18 +362,38 @@ void check_nothing_cut_off(const Image& image) {
     }
 }
 
+// A record like lab-box.json with `results` as its runs.
+std::string record_with(const std::string& label, const std::vector<double>& results) {
+    nlohmann::ordered_json document =
+        nlohmann::ordered_json::parse(contents_of(record("lab-box.json")));
+    document["label"] = label;
+    document["runs"] = nlohmann::ordered_json::array();
+    for (const double result : results)
+        document["runs"].push_back({{"result_seconds", result}});
+    return document.dump(1);
+}
+
 TEST(ReportPage, ReadsInABrowserWideAndNarrow) {
     const std::optional<std::string> chromium = chromium_path();
     if (!chromium) GTEST_SKIP() << "chromium is not installed: the page is not looked at";
     const ScratchFolder scratch;
+    // Beside the test records: 30 runs on the clock's steps of 1/256 s with one run 2.6% out,
+    // and 200 runs twenty times slower, on steps of 1/32 s.
+    std::vector<double> thirty, two_hundred;
+    for (int i = 0; i < 29; ++i)
+        thirty.push_back((99 + (i % 7 == 0) - (i % 11 == 0)) / 256.0);
+    thirty.push_back(99 * 1.026 / 256);
+    for (int i = 0; i < 200; ++i)
+        two_hundred.push_back((250 + (i * 37 % 9) / 3 - (i * 53 % 10 == 0 ? 3 : 0)) / 32.0);
+    const std::vector<std::string> files{
+        record("lab-box.json"), scratch.file("thirty.json", record_with("thirty runs", thirty)),
+        record("phone.json"),
+        scratch.file("two-hundred.json", record_with("two hundred runs", two_hundred))};
     const std::string page = scratch.file("page.html");
-    const std::vector<std::string> files{record("old-box.json"), record("lab-box.json"),
-                                         record("phone.json")};
     std::vector<std::string> arguments{"--report=" + page};
     arguments.insert(arguments.end(), files.begin(), files.end());
     const Ended ended = compare(arguments);
     ASSERT_EQ(ended.status, 0) << ended.errors;
-    EXPECT_EQ(ended.output, contents_of(records_folder + "/../expected/comparison.txt"));
     std::vector<Record> records(files.size());
     for (std::size_t i = 0; i < files.size(); ++i)
         ASSERT_EQ(load_record(files[i], records[i]), "");
@@ -270,6 +404,7 @@ TEST(ReportPage, ReadsInABrowserWideAndNarrow) {
         EXPECT_EQ(image->width, width);
         check_chart(*image, comparison, width);
         check_nothing_cut_off(*image);
+        EXPECT_EQ(words_split(*chromium, page, width, scratch), "none") << "at " << width << " px";
     }
 }
 

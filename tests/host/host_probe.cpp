@@ -63,6 +63,24 @@ void late_wait() {
     end_program();
 }
 
+// Three seconds of drawing, a block that changes with every frame the window shows, then the one
+// wait: what the window does while the screen changes.
+void draws_then_waits() {
+    open_screen("Draws");
+    say("running\n");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int colour = 0; std::chrono::steady_clock::now() < until; colour ^= 1) {
+        for (int y = 100; y < 164; ++y) {
+            for (int x = 100; x < 164; ++x)
+                set_pixel(x, y, colour);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    say("waiting 1\n");
+    wait_for_key();
+    end_program();
+}
+
 // Text, single-pixel lines and a checkerboard; the raster goes to the file that the second
 // argument names, before the wait.
 void picture() {
@@ -180,6 +198,7 @@ constexpr Probe probes[] = {
     {"waits", waits},
     {"busy", busy},
     {"late_wait", late_wait},
+    {"draws_then_waits", draws_then_waits},
     {"picture", picture},
     {"ends_soon", ends_soon},
     {"error_in_window", error_in_window},

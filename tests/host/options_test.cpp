@@ -330,11 +330,12 @@ TEST_F(JsonRecord, StandardOutputCarriesTheDocumentAloneAndTheLinesGoToStandardE
     for (const auto& [name, value] : record.items())
         fields.push_back(name);
     // The order of the fields is the record's own: readers may show them as they stand.
-    EXPECT_EQ(fields,
-              (std::vector<std::string>{"program", "format", "version", "label", "arguments",
-                                        "options", "runs", "interrupted", "summary", "system"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{"program", "format", "edition", "version", "label",
+                                                "arguments", "options", "runs", "interrupted",
+                                                "summary", "system"}));
     EXPECT_EQ(record["program"], "morvel7");
-    EXPECT_EQ(record["format"], 2);
+    EXPECT_EQ(record["format"], 3);
+    EXPECT_EQ(record["edition"], "native");
     EXPECT_EQ(record["version"], ZEMBLOR_VERSION);
     EXPECT_EQ(record["label"], "<lab \"box\">\n");
     EXPECT_EQ(record["interrupted"], false);

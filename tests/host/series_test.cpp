@@ -230,9 +230,10 @@ std::string row_4(const Image& image) {
 }
 
 // What a stopped series left: the status, the lines, the record.
-void expect_stopped_series(Child& child, const std::string& record_file, bool runs_completed) {
+void expect_stopped_series(Child& child, const std::string& record_file, bool runs_completed,
+                           const std::string& by = "Ctrl+C", int status = 130) {
     ASSERT_TRUE(wait_for_end(child, 30)) << "the series goes on";
-    EXPECT_EQ(exit_status(child), 130) << child.errors;
+    EXPECT_EQ(exit_status(child), status) << child.errors;
     const std::string record_text = contents_of(record_file);
     ASSERT_TRUE(nlohmann::json::accept(record_text)) << record_text;
     const auto record = nlohmann::json::parse(record_text);
@@ -254,7 +255,7 @@ void expect_stopped_series(Child& child, const std::string& record_file, bool ru
     }
     EXPECT_EQ(record["summary"]["runs"], runs);
     EXPECT_NE(
-        child.errors.find("morvel7: the series was stopped by Ctrl+C after " +
+        child.errors.find("morvel7: the series was stopped by " + by + " after " +
                           std::to_string(runs) + " counted runs; the run in progress is dropped\n"),
         std::string::npos)
         << child.errors;
@@ -340,6 +341,33 @@ TEST(StoppedSeries, SigintEndsOneStillInItsFirstRunAndASingleRunIgnoresIt) {
     ASSERT_TRUE(wait_for_end(single, run_seconds));
     EXPECT_EQ(exit_status(single), 0);
     EXPECT_TRUE(single.output.starts_with("Result: ")) << single.output;
+    finish(single);
+}
+
+// A system shutting down or a session closed asks the program to end: a series keeps the runs it
+// completed, as after Ctrl+C, and ends with the status of that signal; a second signal ends it
+// at once, and a single run ends by the signal as ever.
+TEST(StoppedSeries, SigtermAndSighupKeepTheRunsCompleted) {
+    for (const auto& [signal_number, name] : {std::pair(SIGTERM, "SIGTERM"), {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
+        Scratch scratch;
+        const std::string record = scratch.folder + "/record.json";
+        Child series = launch({.argv = {program_path(), "--headless", "--runs=1000",
+                                        "--print-result", "--export-json=" + record}});
+        ASSERT_TRUE(drawing_started(series, 60));
+        // A few runs in an optimised build; what a slower build completed meanwhile, if any.
+        sleep_ms(3000);
+        ASSERT_TRUE(running(series));
+        kill(series.program, signal_number);
+        expect_stopped_series(series, record, false, name, 128 + signal_number);
+        finish(series);
+    }
+    Child single = launch({.argv = {program_path(), "--headless"}});
+    ASSERT_TRUE(drawing_started(single, 60));
+    kill(single.program, SIGTERM);
+    ASSERT_TRUE(wait_for_end(single, 30));
+    EXPECT_TRUE(WIFSIGNALED(single.wait_status) && WTERMSIG(single.wait_status) == SIGTERM);
+    EXPECT_EQ(single.output, "");
     finish(single);
 }
 

@@ -111,7 +111,8 @@ enum class End {
     ignored_signal,
     destroyed_in_wait,  // by another client, some time before the key
     destroyed_at_close,
-    server_stopped,  // in the final wait: the window's close cannot complete
+    server_stopped,          // in the final wait: the window's close cannot complete
+    server_stopped_in_wait,  // while the screen changes; then a key typed into the terminal
     silent_display,
     unread_fifo,  // the orderly end saves into a FIFO nobody reads: Ctrl+C ends it
     by_itself,
@@ -273,13 +274,14 @@ const EndCase end_cases[] = {
      .end = End::ignored_signal,
      .sent = SIGUSR1,
      .ending = status(0)},
-    // The requests on the window fail; the close goes on. Only a destroy that comes between the
-    // program's look at the window and the close itself leaves the close to be given up.
+    // Said once; a key typed into the terminal still ends the wait, and the close, which knows
+    // the window gone, asks nothing of it.
     {.name = "WindowDestroyedInTheFinalWait",
      .probe = "waits",
      .end = End::destroyed_in_wait,
      .ending = status(0),
-     .errors = beginning("morvel7: X error: ", "morvel7: the window did not close")},
+     .errors =
+         exactly("morvel7: the window was destroyed by another program; going on without it\n")},
     // Destroyed before the program's own close, or just after it, which fails nothing.
     {.name = "WindowDestroyedAsItCloses",
      .probe = "waits",
@@ -290,6 +292,16 @@ const EndCase end_cases[] = {
     {.name = "TheServerStoppedAsTheWindowCloses",
      .probe = "ends_soon",
      .end = End::server_stopped,
+     .ending = status(0),
+     .errors = exactly("morvel7: the window did not close within 2 seconds; going on without it\n"),
+     .at_least = 2.0,
+     .at_most = 6.0},
+    // Stopped while the screen changes, the server holds the main thread in a frame's
+    // presentation; a key typed into the terminal still ends the wait, and the close then takes
+    // its allowance.
+    {.name = "TheServerStoppedBeforeTheFinalWait",
+     .probe = "draws_then_waits",
+     .end = End::server_stopped_in_wait,
      .ending = status(0),
      .errors = exactly("morvel7: the window did not close within 2 seconds; going on without it\n"),
      .at_least = 2.0,
@@ -475,6 +487,15 @@ TEST_P(EveryEnd, PutsTheSettingsBack) {
             kill(x->server.pid, SIGSTOP);
             from = now_seconds();
             break;
+        case End::server_stopped_in_wait:
+            ASSERT_TRUE(wait_for_output(child, "running", 10));
+            pump(child, 300);
+            kill(x->server.pid, SIGSTOP);
+            ASSERT_TRUE(wait_for_output(child, "waiting 1", 10));
+            pump(child, 300);
+            from = now_seconds();
+            type_into(child, "k");
+            break;
         case End::silent_display: {
             ASSERT_TRUE(wait_for_output(child, "Press any key to return to system", 30))
                 << child.output << child.errors;
@@ -500,7 +521,9 @@ TEST_P(EveryEnd, PutsTheSettingsBack) {
             break;
     }
     const bool ended = wait_for_end(child, end_allowance_seconds);
-    if (c.end == End::server_stopped) kill(x->server.pid, SIGCONT);
+    if (c.end == End::server_stopped || c.end == End::server_stopped_in_wait) {
+        kill(x->server.pid, SIGCONT);
+    }
     if (c.end == End::unread_fifo) unlink(fifo.c_str());
     ASSERT_TRUE(ended) << "still running: " << child.output << child.errors;
     const double seconds = now_seconds() - from;

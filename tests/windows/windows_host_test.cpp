@@ -259,7 +259,8 @@ TEST(WindowsHost, HeadlessFilesReplaceTheOldAndTheScreenIsTheLinuxOneButForTheRe
     const nlohmann::json written = nlohmann::json::parse(file_text(record), nullptr, false);
     ASSERT_FALSE(written.is_discarded());
     EXPECT_EQ(written["runs"][0]["result_text"], trimmed(run.output));
-    EXPECT_EQ(written["format"], 2);
+    EXPECT_EQ(written["format"], 3);
+    EXPECT_EQ(written["edition"], "native");
     const std::string label = written["label"];
     EXPECT_NE(label, "");  // the computer's name
     EXPECT_EQ(label, trimmed(label));
@@ -349,7 +350,7 @@ TEST(WindowsHost, TheRecordAloneOnStandardOutputAndOneFileNeverNamedTwice) {
         const nlohmann::json document =
             nlohmann::json::parse(to_file ? file_text(record) : run.output, nullptr, false);
         ASSERT_FALSE(document.is_discarded()) << run.output;
-        EXPECT_EQ(document["format"], 2);
+        EXPECT_EQ(document["format"], 3);
         EXPECT_TRUE(one_result_line(run.errors, "\r\n") || one_result_line(run.errors, "\n"))
             << run.errors;
     }
