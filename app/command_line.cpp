@@ -35,7 +35,8 @@ constexpr char usage[] =
     "                            series and reports the runs completed (status 130)\n"
     "      --runs=auto         counted runs until the standard error of their mean\n"
     "                            result is at most 1% of it: at least 3, at most 30\n"
-    "      --max-runs=N        the most runs --runs=auto makes (default 30)\n"
+    "      --max-runs=N        the most runs --runs=auto makes: 3 or more\n"
+    "                            (default 30)\n"
     "      --warmup=N          N runs first that are drawn and not counted\n"
     "                            (default 0)\n"
     "      --export-json=FILE  at the end, write a JSON record of the runs and the\n"
@@ -300,7 +301,7 @@ Options read_options(int argc, char** argv) {
                 options.label = optarg;
                 break;
             case max_runs:
-                options.max_runs = count_of("max-runs", optarg, 1);
+                options.max_runs = count_of("max-runs", optarg, least_max_runs);
                 max_runs_given = true;
                 break;
             case compare:

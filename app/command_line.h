@@ -10,6 +10,8 @@
 inline constexpr int most_runs = 1000000;  // of --runs and of --warmup
 // The ceiling of --runs=auto unless --max-runs says otherwise.
 inline constexpr int default_max_runs = 30;
+// Fewer runs than an automatic series always makes (app/series.h) are refused.
+inline constexpr int least_max_runs = 3;
 
 // As given on the command line: what one option implies for another (--headless prints the
 // result and does not wait) is the executable's to apply.

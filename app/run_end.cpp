@@ -28,6 +28,13 @@
 
 namespace {
 
+SeriesPlan plan_of(const Options& options) {
+    return {.warmup = options.warmup,
+            .counted = options.runs,
+            .automatic = options.runs_auto,
+            .max_runs = options.max_runs};
+}
+
 Options given;   // as on the command line, for the record
 Options chosen;  // with what one option implies for another
 std::string started_utc;
@@ -146,6 +153,7 @@ std::uint8_t at_end(std::uint8_t status) {
             std::to_string(runs.size()) + " counted runs; the run in progress is dropped" +
             (chosen.save_screen != nullptr ? " and the screen not saved\n" : "\n"));
     }
+    say(shortfall_warning(plan_of(given), results_of(runs)));
     say(noise_warning(results_of(runs)));
     // The host ends the process without flushing the streams.
     std::fflush(stderr);
@@ -174,10 +182,7 @@ RunSettings run_settings_for(const Options& options) {
     if (chosen.print_elapsed) chosen.print_result = true;
     started_utc = utc_time_now();
     if (options.runs_given || options.warmup > 0) progress_enable();
-    plan_runs({.warmup = options.warmup,
-               .counted = options.runs,
-               .automatic = options.runs_auto,
-               .max_runs = options.max_runs});
+    plan_runs(plan_of(options));
     // A series ends here in any case: its summary may warn of its spread.
     const bool leaves_something = chosen.print_result || options.save_screen != nullptr ||
                                   options.export_json != nullptr || options.runs_given;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <cstdio>
 
 #include "app/summary.h"
 #include "compare/comparison.h"
@@ -10,16 +10,14 @@
 namespace {
 
 constexpr double noisy_rsd = 0.03;
-constexpr double outlier_distance = 3;        // in scaled median absolute deviations
-constexpr double mad_to_stddev = 1.4826;      // for normally distributed values
 constexpr double smallest_outlier = 0.02;     // of the median
 constexpr double clock_steps = 0.02;          // seconds: two steps of the hundredths clock
 constexpr std::size_t least_judged_runs = 3;  // a series shorter than this is not judged
 
-double median_of(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+// Whether the mean of `results`, 3 or more, is known as closely as an automatic series wants.
+bool close_enough(const std::vector<double>& results) {
+    const Summary summary = summary_of(results);
+    return summary.std_error <= wanted_standard_error * std::fabs(summary.mean);
 }
 
 }  // namespace
@@ -29,22 +27,23 @@ bool series_complete(const SeriesPlan& plan, const std::vector<double>& results)
     if (!plan.automatic) return runs >= plan.counted;
     if (runs >= plan.max_runs) return true;
     if (runs < least_automatic_runs) return false;
-    const Summary summary = summary_of(results);
-    return summary.stddev / std::sqrt(double(runs)) <=
-           wanted_standard_error * std::fabs(summary.mean);
+    return close_enough(results);
 }
 
 int outliers_of(const std::vector<double>& results) {
     if (results.empty()) return 0;
-    const double median = median_of(results);
-    std::vector<double> distances;
-    for (const double result : results)
-        distances.push_back(std::fabs(result - median));
-    const double scaled_mad = mad_to_stddev * median_of(distances);
-    const double least = std::max(
-        {outlier_distance * scaled_mad, smallest_outlier * std::fabs(median), clock_steps});
-    return int(std::count_if(distances.begin(), distances.end(),
-                             [least](double distance) { return distance > least; }));
+    return outliers_of(results,
+                       std::max(smallest_outlier * std::fabs(median_of(results)), clock_steps));
+}
+
+std::string shortfall_warning(const SeriesPlan& plan, const std::vector<double>& results) {
+    if (!plan.automatic || int(results.size()) < plan.max_runs || close_enough(results)) return "";
+    const Summary summary = summary_of(results);
+    char error[32];
+    std::snprintf(error, sizeof error, "%.2f%%", 100 * summary.std_error / std::fabs(summary.mean));
+    return "morvel7: warning: --runs=auto reached --max-runs=" + std::to_string(plan.max_runs) +
+           " before the mean result was known to 1%: its standard error is " + error +
+           " of it; allow more runs, or run on a quieter machine\n";
 }
 
 std::string noise_warning(const std::vector<double>& results) {

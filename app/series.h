@@ -12,7 +12,7 @@ struct SeriesPlan {
     int max_runs = 30;       // the most counted runs of an automatic series
 };
 
-// An automatic series makes at least this many counted runs (fewer only under a lower ceiling),
+// An automatic series makes at least this many counted runs (--max-runs is refused below it),
 inline constexpr int least_automatic_runs = 3;
 // and stops once the standard error of the mean result is at most this fraction of the mean.
 inline constexpr double wanted_standard_error = 0.01;
@@ -20,12 +20,15 @@ inline constexpr double wanted_standard_error = 0.01;
 // Whether the series is complete with the counted `results` so far.
 bool series_complete(const SeriesPlan& plan, const std::vector<double>& results);
 
-// How many of `results` lie further than 3 scaled median absolute deviations (1.4826 times the
-// median of the distances from the median, the standard deviation's estimate that a few wild
-// values do not move) from the median. A distance within 2% of the median, or within two steps
-// of the clock (0.02 s), is never counted: results often repeat exactly, leaving no deviation to
-// scale by, and then differ by a step of the clock.
+// How many of `results` are outliers by the rule of statistics/ (further than 3 scaled median
+// absolute deviations from the median), a distance within 2% of the median or within two steps of
+// the clock (0.02 s) never counted: results often repeat exactly, leaving no deviation to scale
+// by, and then differ by a step of the clock.
 int outliers_of(const std::vector<double>& results);
+
+// The warning of an automatic series that reached its ceiling before its mean was known to 1%:
+// the standard error it reached. Empty for any other series. Whole lines.
+std::string shortfall_warning(const SeriesPlan& plan, const std::vector<double>& results);
 
 // The warning after a series of 3 or more results whose relative standard deviation is above 3%
 // or that has an outlier: what was found, with its figures, and what to do; empty when there is

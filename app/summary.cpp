@@ -2,27 +2,11 @@
 
 #include "compare/comparison.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <numeric>
 
 Summary summary_of(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    Summary summary{};
-    summary.runs = int(n);
-    summary.min = values.front();
-    summary.max = values.back();
-    summary.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    summary.mean = std::accumulate(values.begin(), values.end(), 0.0) / double(n);
-    double squares = 0;
-    for (const double value : values)
-        squares += (value - summary.mean) * (value - summary.mean);
-    summary.stddev = n > 1 ? std::sqrt(squares / double(n - 1)) : 0.0;
-    summary.rsd = summary.mean != 0 ? summary.stddev / summary.mean : std::nan("");
-    return summary;
+    return describe(std::move(values));
 }
 
 std::string percentage(double fraction) {

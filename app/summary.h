@@ -5,15 +5,10 @@
 #include <string>
 #include <vector>
 
-struct Summary {
-    int runs;
-    double median, mean;
-    double stddev;  // of a sample (divided by runs - 1); 0 for one run
-    double min, max;
-    // The relative standard deviation, stddev / mean: a fraction, 0 for one run; not known
-    // (NaN) when the mean is 0.
-    double rsd;
-};
+#include "statistics/statistics.h"
+
+// The figures of statistics/, which the comparison of records reads the same way.
+using Summary = Sample;
 
 // Of at least one value.
 Summary summary_of(std::vector<double> values);

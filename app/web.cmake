@@ -3,14 +3,14 @@
 # WebAssembly in it (SINGLE_FILE), then put into the page with the page's own markup, style and
 # script (platform/web/page/assemble.cmake).
 set(page_folder ${PROJECT_SOURCE_DIR}/platform/web/page)
-add_executable(morvel7_module web_main.cpp web_record.cpp web_compare.cpp summary.cpp series.cpp)
-target_link_libraries(morvel7_module PRIVATE zemblor_benchmark zemblor_compare zemblor_web_host
-                      nlohmann_json::nlohmann_json)
+add_executable(morvel7_module web_main.cpp web_record.cpp web_compare.cpp)
+target_link_libraries(morvel7_module PRIVATE zemblor_series zemblor_benchmark zemblor_compare
+                      zemblor_web_host nlohmann_json::nlohmann_json)
 # The page's own parts are no part of the run: their divisions are left as WebAssembly does them,
 # with no handler of the runtime's to call (which would also bring them into the waits' ASYNCIFY,
 # below).
 if(ZEMBLOR_CHECKED_DIVISION)
-  set_source_files_properties(web_record.cpp web_compare.cpp summary.cpp series.cpp PROPERTIES
+  set_source_files_properties(web_record.cpp web_compare.cpp PROPERTIES
     COMPILE_OPTIONS "-fno-sanitize=integer-divide-by-zero;-fno-sanitize=float-divide-by-zero")
 endif()
 set_source_files_properties(web_record.cpp PROPERTIES COMPILE_DEFINITIONS

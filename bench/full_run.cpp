@@ -12,13 +12,10 @@
 // or between pairs.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "bench/run_load.h"
@@ -30,6 +27,7 @@
 #include "platform/test/test_host.h"
 #include "runtime/numeric.h"
 #include "runtime/program.h"
+#include "statistics/statistics.h"
 
 namespace {
 
@@ -78,31 +76,6 @@ double seconds_of_drawing_load() {
     return elapsed.count();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-// An interval that holds the median of the distribution the values come from with a chance of
-// at least 95%, whatever that distribution: from the k-th smallest to the k-th largest value,
-// with k the largest for which fewer than k of n values fall below the median with a chance of
-// at most 2.5%. None for fewer than 6 values.
-std::optional<std::pair<double, double>> median_interval(std::vector<double> values) {
-    const int n = int(values.size());
-    double below = std::ldexp(1.0, -n);  // the chance that none falls below the median
-    double chance_of_i = below;
-    int k = 0;
-    while (below <= 0.025) {
-        ++k;
-        chance_of_i *= double(n - k + 1) / k;  // of exactly k below
-        below += chance_of_i;
-    }
-    if (k == 0) return std::nullopt;
-    std::sort(values.begin(), values.end());
-    return std::pair{values[k - 1], values[n - k]};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,20 +97,20 @@ int main(int argc, char** argv) {
             run, whole.back(), steady.back(), load.back(), whole.back() / load.back(),
             steady.back() / load.back(), pair_ratios.back(), pair_beyond.back());
     }
-    const double whole_median = median(whole);
-    const double load_median = median(load);
+    const double whole_median = median_of(whole);
+    const double load_median = median_of(load);
     std::printf("median timed interval %.4f s (%.1f ns a circle)\n", whole_median,
                 whole_median * 1e9 / 2e6);
     std::printf("median drawing load alone %.4f s (%.1f ns a circle)\n", load_median,
                 load_median * 1e9 / 2e6);
     std::printf("ratio %.3f\n", whole_median / load_median);
-    const double steady_median = median(steady);
+    const double steady_median = median_of(steady);
     std::printf("median whole run by the steady clock %.4f s, ratio %.3f\n", steady_median,
                 steady_median / load_median);
     std::printf(
         "pair by pair, by the steady clock against the load alone around each run: median "
         "ratio %.3f, median %.1f ns a circle beyond the load\n",
-        median(pair_ratios), median(pair_beyond));
+        median_of(pair_ratios), median_of(pair_beyond));
     if (const auto interval = median_interval(pair_beyond)) {
         std::printf(
             "the median's 95%% interval, from the pairs alone: %.1f to %.1f ns a circle beyond "

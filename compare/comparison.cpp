@@ -12,6 +12,11 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// The layout of the comparison's JSON document, in its "format" field: 2 since the speed is the
+// ratio of the means with a 95% interval (1, unnumbered: the ratio of the medians, ± one
+// standard error, and Welch's test).
+constexpr int comparison_json_format = 2;
+
 // `value` (> 0) rounded to `digits` significant digits, with no exponent: "0.0045", "20".
 std::string significant(double value, int digits) {
     char text[64];
@@ -30,9 +35,13 @@ double rounded(double value) {
     return std::strtod(text, nullptr);
 }
 
-std::string p_text(double p) {
+// p to two digits; a clear verdict's p, below 0.05 however little, never reads as 0.050.
+std::string p_text(double p, bool clear) {
     if (!std::isfinite(p)) return "p unknown";
-    return p < 0.001 ? "p < 0.001" : "p = " + significant(p, 2);
+    if (p < 0.001) return "p < 0.001";
+    const std::string digits = significant(p, 2);
+    if (clear && std::strtod(digits.c_str(), nullptr) >= clear_level) return "p < 0.05";
+    return "p = " + digits;
 }
 
 constexpr std::size_t column_count = std::size(table_columns);
@@ -113,8 +122,8 @@ std::string csv_number(double value) {
 std::string csv_table(const Comparison& comparison) {
     std::string text =
         "file,label,processor,system,architecture,edition,runs,median_seconds,mean_seconds,"
-        "stddev_seconds,rsd,min_seconds,max_seconds,relative_speed,relative_speed_uncertainty,"
-        "welch_t,welch_df,p_value,clear_at_5_percent\n";
+        "stddev_seconds,rsd,min_seconds,max_seconds,clock_step_seconds,relative_speed,"
+        "relative_speed_low_95,relative_speed_high_95,t,df,p_value,clear_at_5_percent\n";
     for (const ComparisonRow& row : comparison.rows) {
         const Record& record = *row.record;
         const Sample& s = row.sample;
@@ -127,14 +136,15 @@ std::string csv_table(const Comparison& comparison) {
         line += std::to_string(s.runs) + "," + csv_number(s.median) + "," + csv_number(s.mean) +
                 "," + (single ? "" : csv_number(rounded(s.stddev))) + "," +
                 (single ? "" : csv_number(rounded(s.rsd))) + "," + csv_number(s.min) + "," +
-                csv_number(s.max) + "," + csv_number(rounded(row.speed.value)) + "," +
-                (row.speed.has_uncertainty ? csv_number(rounded(row.speed.uncertainty)) : "") + ",";
-        if (row.tested) {
-            line += csv_number(rounded(row.test.t)) + "," + csv_number(rounded(row.test.df)) + "," +
-                    csv_number(rounded(row.test.p)) + "," +
-                    (row.test.p < clear_level ? "yes" : "no");
+                csv_number(s.max) + "," + csv_number(row.clock_step) + "," +
+                csv_number(rounded(row.speed.ratio.value)) + ",";
+        if (row.speed.known) {
+            const RatioOfMeans& ratio = row.speed.ratio;
+            line += csv_number(rounded(ratio.low)) + "," + csv_number(rounded(ratio.high)) + "," +
+                    csv_number(rounded(ratio.t)) + "," + csv_number(rounded(ratio.df)) + "," +
+                    csv_number(rounded(ratio.p)) + "," + (row.speed.clear ? "yes" : "no");
         } else {
-            line += ",,,";
+            line += ",,,,,";
         }
         text += line + "\n";
     }
@@ -151,11 +161,15 @@ std::string json_table(const Comparison& comparison) {
         const Record& record = *row.record;
         const Sample& s = row.sample;
         const bool several = s.runs > 1;
+        const RatioOfMeans& ratio = row.speed.ratio;
+        json interval = nullptr;
         json test = nullptr;
-        if (row.tested) {
-            test = {{"t", json_or_null(true, row.test.t)},
-                    {"df", json_or_null(true, row.test.df)},
-                    {"p", rounded(row.test.p)}};
+        if (row.speed.known) {
+            interval = {{"low", rounded(ratio.low)}, {"high", rounded(ratio.high)}};
+            test = {{"t", json_or_null(true, ratio.t)},
+                    {"df", json_or_null(true, ratio.df)},
+                    {"p", rounded(ratio.p)},
+                    {"clock_step_floor_used", ratio.floored}};
         }
         rows.push_back({
             {"file", record.file},
@@ -172,25 +186,29 @@ std::string json_table(const Comparison& comparison) {
               {"stddev", json_or_null(several, s.stddev)},
               {"rsd", json_or_null(several, s.rsd)},
               {"min", s.min},
-              {"max", s.max}}},
+              {"max", s.max},
+              {"clock_step", row.clock_step}}},
             {"reference", row.reference},
-            {"relative_speed", rounded(row.speed.value)},
-            {"relative_speed_uncertainty",
-             json_or_null(row.speed.has_uncertainty, row.speed.uncertainty)},
-            {"welch_test", test},
-            {"clear_at_5_percent", row.tested ? json(row.test.p < clear_level) : json(nullptr)},
+            {"relative_speed", rounded(ratio.value)},
+            {"relative_speed_95_percent", interval},
+            {"test", test},
+            {"clear_at_5_percent", row.speed.known ? json(row.speed.clear) : json(nullptr)},
         });
     }
     json comparison_notes = {
         {"reference", comparison.reference->file},
-        {"relative_speed", "the reference's median result_seconds over the record's"},
-        {"uncertainty", "one standard error, from the standard errors of the two medians"},
-        {"test", "Welch's t-test of the mean results, two-sided, clear when p < 0.05"},
+        {"relative_speed", "the reference's mean result_seconds over the record's"},
+        {"relative_speed_95_percent",
+         "its 95% interval: Student's t with Welch's degrees of freedom, each result known only "
+         "to within its clock_step"},
+        {"test",
+         "of a relative_speed of 1, two-sided: p < 0.05 exactly when the interval leaves out 1"},
         {"editions", editions_of(comparison)}};
     if (const std::string editions = editions_line(comparison); !editions.empty())
         comparison_notes["editions_note"] = editions;
     const json document = {
         {"program", "morvel7"},
+        {"format", comparison_json_format},
         {"comparison", comparison_notes},
         {"records", rows},
     };
@@ -222,21 +240,21 @@ Comparison compare_records(const std::vector<Record>& records) {
     Comparison comparison;
     comparison.reference = &records.front();
     const Sample reference = describe(records.front().results);
+    const double reference_step = clock_step_of(records.front().results);
     for (std::size_t i = 0; i < records.size(); ++i) {
         ComparisonRow row;
         row.record = &records[i];
         row.sample = describe(records[i].results);
+        row.clock_step = clock_step_of(records[i].results);
         row.reference = i == 0;
-        row.speed = speed_relative_to(reference, row.sample);
         // The reference against itself is exactly 1.
-        if (row.reference) row.speed = Ratio{};
-        row.tested = !row.reference && reference.runs > 1 && row.sample.runs > 1;
-        if (row.tested) row.test = welch_test(reference, row.sample);
+        if (!row.reference)
+            row.speed = speed_relative_to(reference, reference_step, row.sample, row.clock_step);
         comparison.rows.push_back(row);
     }
     std::stable_sort(comparison.rows.begin(), comparison.rows.end(),
                      [](const ComparisonRow& a, const ComparisonRow& b) {
-                         return a.sample.median < b.sample.median;
+                         return a.sample.mean < b.sample.mean;
                      });
     return comparison;
 }
@@ -274,36 +292,42 @@ std::string spread_text(const Sample& sample) {
 }
 
 std::string speed_text(const ComparisonRow& row) {
+    const RatioOfMeans& ratio = row.speed.ratio;
     if (row.reference) return "1 (reference)";
-    // A slower record reads as how many times slower: the inverse ratio, its uncertainty
-    // propagated to first order (the same relative uncertainty).
-    const bool slower = row.speed.value < 1;
-    const double value = slower ? 1 / row.speed.value : row.speed.value;
-    const double uncertainty = slower ? row.speed.uncertainty / (row.speed.value * row.speed.value)
-                                      : row.speed.uncertainty;
+    // A slower record reads as how many times slower: the inverse ratio, its interval's
+    // half-width propagated to first order (the same relative half-width).
+    const bool slower = ratio.value < 1;
+    const double value = slower ? 1 / ratio.value : ratio.value;
+    const double ratio_half_width = (ratio.high - ratio.low) / 2;
+    const double half_width =
+        slower ? ratio_half_width / (ratio.value * ratio.value) : ratio_half_width;
     const char* way = slower ? " × slower" : " × as fast";
     char text[96];
-    if (!std::isfinite(value) || !std::isfinite(uncertainty)) return "cannot tell";
-    if (!row.speed.has_uncertainty) {
+    if (!std::isfinite(value) || !std::isfinite(half_width)) return "cannot tell";
+    if (!row.speed.known) {
         std::snprintf(text, sizeof text, "%.2f%s", value, way);
         return text;
     }
-    // The uncertainty to one significant digit (two when it begins with 1), the figure to the
-    // same place; never fewer than two decimals.
+    // The interval's half-width to one significant digit (two when it begins with 1), the
+    // figure to the same place; never fewer than two decimals.
     int decimals = 2;
-    if (uncertainty > 0) {
-        const int magnitude = int(std::floor(std::log10(uncertainty)));
-        const double leading = uncertainty / std::pow(10.0, magnitude);
+    if (half_width > 0) {
+        const int magnitude = int(std::floor(std::log10(half_width)));
+        const double leading = half_width / std::pow(10.0, magnitude);
         decimals = std::clamp(-magnitude + (leading < 2 ? 1 : 0), 2, 6);
     }
-    std::snprintf(text, sizeof text, "%.*f ± %.*f%s", decimals, value, decimals, uncertainty, way);
+    std::snprintf(text, sizeof text, "%.*f ± %.*f%s", decimals, value, decimals, half_width, way);
     return text;
 }
 
 std::string verdict_text(const ComparisonRow& row) {
     if (row.reference) return "reference";
-    if (!row.tested) return "cannot tell: one run";
-    return std::string(row.test.p < clear_level ? "yes" : "no") + " (" + p_text(row.test.p) + ")";
+    if (!row.speed.known) return "cannot tell: one run";
+    const RatioOfMeans& ratio = row.speed.ratio;
+    // The clock's steps are named where they held the verdict back, or might have.
+    const bool steps = ratio.floored && !row.speed.clear;
+    return std::string(row.speed.clear ? "yes" : "no") + " (" + p_text(ratio.p, row.speed.clear) +
+           (steps ? ", clock steps" : "") + ")";
 }
 
 std::string runs_text(const Sample& sample) {
@@ -332,7 +356,8 @@ std::string editions_line(const Comparison& comparison) {
 
 std::string method_line() {
     return "Median and spread (standard deviation) of each record's counted runs; speed: the "
-           "first file's median result over the record's, ± one standard error from the runs "
-           "(none with a record of one run); clear: Welch's t-test of the two means, two-sided, "
-           "p < 0.05.";
+           "first file's mean result over the record's, ± the half-width of its 95% interval "
+           "(Student's t, Welch's degrees of freedom; none with a record of one run); clear: that "
+           "interval leaves out 1, p < 0.05; each result is taken as known only to within its "
+           "clock's step, and \"clock steps\" marks a verdict they may hold back.";
 }

@@ -1,11 +1,12 @@
 // Records side by side: one row per record, fastest first, each against the first record given,
 // and the tables of them in the formats --format offers.
 //
-// The difference from the first record is judged by Welch's t-test of the mean results, not by a
-// rank test: a series is often 3 to 10 runs, and with 3 runs each no rank test can reach the 5%
-// level at all (the smallest two-sided p of the Mann-Whitney test is then 0.1), while results
-// are steps of the clock (1/128 s late in the day), so ties, which rank tests handle poorly, are
-// common. Welch's test does not assume the machines are equally noisy.
+// The speed and its verdict are one quantity, the ratio of the mean results (compare/statistics.h):
+// the verdict is clear when its 95% interval leaves out 1. Not a rank test: a series is often 3 to
+// 10 runs, and with 3 runs each no rank test can reach the 5% level at all (the smallest two-sided
+// p of the Mann-Whitney test is then 0.1), while results are steps of the clock, so ties, which
+// rank tests handle poorly, are common. Student's t with Welch's degrees of freedom does not
+// assume the machines are equally noisy.
 #pragma once
 
 #include <cstddef>
@@ -16,20 +17,17 @@
 #include "compare/statistics.h"
 #include "compare/table_format.h"
 
-inline constexpr double clear_level = 0.05;
-
 struct ComparisonRow {
     const Record* record = nullptr;
     Sample sample;
+    double clock_step = 0;   // seconds, of the record's results (clock_step_of)
     bool reference = false;  // the first record given
-    Ratio speed;             // relative to the reference
-    bool tested = false;     // both have two runs or more: `test` holds
-    WelchTest test;
+    Speed speed;             // relative to the reference
 };
 
 struct Comparison {
     const Record* reference = nullptr;
-    std::vector<ComparisonRow> rows;  // fastest (least median result) first; ties as given
+    std::vector<ComparisonRow> rows;  // fastest (least mean result) first; ties as given
 };
 
 // Of one record or more, the first the reference.
@@ -44,9 +42,10 @@ struct TableColumn {
     bool figure;
 };
 inline constexpr TableColumn table_columns[] = {
-    {"Label", false},         {"Processor", false},   {"System", false}, {"Arch", false},
-    {"Edition", false},       {"Runs", true},         {"Median", true},  {"Spread", true},
-    {"Speed vs first", true}, {"Clear at 5%", false},
+    {"Label", false},       {"Processor", false}, {"System", false},
+    {"Arch", false},        {"Edition", false},   {"Runs", true},
+    {"Median", true},       {"Spread", true},     {"Speed vs first, ± 95%", true},
+    {"Clear at 5%", false},
 };
 
 // A row's cells in the columns' order, not escaped. The record's own texts come first: each
@@ -63,10 +62,13 @@ std::string plain_decimal(double value);
 // digit (at least 3 significant digits and at most 6), 4 significant digits without a spread.
 std::string median_text(const Sample& sample);  // "0.6953 s"
 std::string spread_text(const Sample& sample);  // "± 0.0045 s (0.65%)", "one run"
-// As fast, or, for a record slower than the first, how many times slower.
-std::string speed_text(const ComparisonRow& row);    // "2.41 ± 0.05 × as fast", "10.1 × slower"
-std::string verdict_text(const ComparisonRow& row);  // "yes (p = 0.003)", "reference", ...
-std::string runs_text(const Sample& sample);         // "3"
+// The ratio of the means and the half-width of its 95% interval; for a record slower than the
+// first, how many times slower.
+std::string speed_text(const ComparisonRow& row);  // "2.41 ± 0.05 × as fast", "10.1 × slower"
+// "yes (p = 0.003)", "no (p = 0.21, clock steps)", "reference", ...: p is the chance of a ratio
+// this far from 1 between equally fast machines, below 5% exactly when the verdict is yes.
+std::string verdict_text(const ComparisonRow& row);
+std::string runs_text(const Sample& sample);  // "3"
 
 // One line on how the figures were computed.
 std::string method_line();

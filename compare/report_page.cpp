@@ -373,7 +373,9 @@ std::string report_page(const Comparison& comparison) {
         "<p class=\"lead\">Each record's counted runs, fastest record first: all records on one "
         "time axis (less is faster), then every run of each record around its median on a scale "
         "of its own. Speed against " +
-        html_text(comparison.reference->label) + ", the first file given.</p>\n";
+        html_text(comparison.reference->label) +
+        ", the first file given: the ratio of the mean results, ± the half-width of its 95% "
+        "interval.</p>\n";
     if (const std::string editions = editions_line(comparison); !editions.empty())
         html += "<p class=\"note\">" + html_text(editions) + "</p>\n";
     html += "<figure class=\"chart\">\n";

@@ -1,109 +1,69 @@
 #include "compare/statistics.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
-#include <numbers>
-#include <numeric>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
-// The continued fraction of I_x(a, b), evaluated by the modified Lentz method; it converges
-// quickly for x < (a + 1) / (a + b + 2), which the caller ensures by symmetry.
-double beta_continued_fraction(double x, double a, double b) {
-    constexpr double tiny = 1e-300;
-    constexpr double epsilon = 1e-15;
-    double c = 1;
-    double d = 1 - (a + b) * x / (a + 1);
-    if (std::fabs(d) < tiny) d = tiny;
-    d = 1 / d;
-    double fraction = d;
-    for (int m = 1; m <= 1000; ++m) {
-        // The even step, then the odd one.
-        double numerator = m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m));
-        d = 1 + numerator * d;
-        c = 1 + numerator / c;
-        if (std::fabs(d) < tiny) d = tiny;
-        if (std::fabs(c) < tiny) c = tiny;
-        d = 1 / d;
-        fraction *= d * c;
-        numerator = -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
-        d = 1 + numerator * d;
-        c = 1 + numerator / c;
-        if (std::fabs(d) < tiny) d = tiny;
-        if (std::fabs(c) < tiny) c = tiny;
-        d = 1 / d;
-        const double step = d * c;
-        fraction *= step;
-        if (std::fabs(step - 1) < epsilon) break;
+constexpr double coarsest_step = 1.0 / 128;
+constexpr int finest_clock_exponent = -30;
+
+// The place of the last digit of the shortest decimal that reads back as `value`: 0.1 for 0.7,
+// 0.0001 for 0.6953.
+double decimal_step_of(double value) {
+    char text[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+        if (std::strtod(text, nullptr) == value) {
+            const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+            return std::pow(10.0, exponent - (digits - 1));
+        }
     }
-    return fraction;
+    return 0;
 }
 
 }  // namespace
 
-Sample describe(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    Sample sample;
-    sample.runs = int(n);
-    sample.min = values.front();
-    sample.max = values.back();
-    sample.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    sample.mean = std::accumulate(values.begin(), values.end(), 0.0) / double(n);
-    if (n > 1) {
-        double squares = 0;
-        for (const double value : values)
-            squares += (value - sample.mean) * (value - sample.mean);
-        sample.stddev = std::sqrt(squares / double(n - 1));
-        sample.rsd = sample.stddev / sample.mean;
-        sample.std_error = sample.stddev / std::sqrt(double(n));
-        sample.median_error = std::sqrt(std::numbers::pi / 2) * sample.std_error;
+double clock_step_of(const std::vector<double>& results) {
+    double step = coarsest_step;
+    bool binary = true;
+    for (const double result : results) {
+        const double in_finest_steps = std::ldexp(result, -finest_clock_exponent);
+        if (in_finest_steps != std::floor(in_finest_steps)) {
+            binary = false;
+            break;
+        }
+        while (std::fmod(result, step) != 0)
+            step /= 2;
     }
-    return sample;
-}
-
-Ratio speed_relative_to(const Sample& reference, const Sample& other) {
-    Ratio ratio;
-    ratio.value = reference.median / other.median;
-    ratio.has_uncertainty = reference.runs > 1 && other.runs > 1;
-    if (ratio.has_uncertainty) {
-        // For R = a / b, (sR / R)^2 = (sa / a)^2 + (sb / b)^2 to first order.
-        ratio.uncertainty = ratio.value * std::hypot(reference.median_error / reference.median,
-                                                     other.median_error / other.median);
+    if (binary) return step;
+    double finest = 0;
+    for (const double result : results) {
+        const double place = result != 0 ? decimal_step_of(std::fabs(result)) : 0;
+        if (place > 0 && (finest == 0 || place < finest)) finest = place;
     }
-    return ratio;
+    return finest;
 }
 
-WelchTest welch_test(const Sample& a, const Sample& b) {
-    const double va = a.std_error * a.std_error;  // s^2 / n of each
-    const double vb = b.std_error * b.std_error;
-    WelchTest test;
-    if (va + vb == 0) {
-        const bool same = a.mean == b.mean;
-        test.t = same ? 0 : std::copysign(std::numeric_limits<double>::infinity(), a.mean - b.mean);
-        test.df = a.runs + b.runs - 2;
-        test.p = same ? 1 : 0;
-        return test;
+double variance_hidden_by_step(double step) {
+    // A time t within a step lands on the lower step with probability 1 - f and the upper with
+    // f, f being where it falls between them: a variance of f (1 - f) step^2, at most step^2 / 4.
+    return step * step / 4;
+}
+
+Speed speed_relative_to(const Sample& reference, double reference_step, const Sample& other,
+                        double other_step) {
+    Speed speed;
+    speed.known = reference.runs > 1 && other.runs > 1;
+    if (!speed.known) {
+        speed.ratio.value = reference.mean / other.mean;
+        speed.ratio.low = speed.ratio.high = speed.ratio.value;
+        return speed;
     }
-    test.t = (a.mean - b.mean) / std::sqrt(va + vb);
-    test.df = (va + vb) * (va + vb) / (va * va / (a.runs - 1) + vb * vb / (b.runs - 1));
-    test.p = student_t_two_sided_p(test.t, test.df);
-    return test;
-}
-
-double student_t_two_sided_p(double t, double df) {
-    if (std::isinf(t)) return 0;
-    // P(|T| >= |t|) = I_{df / (df + t^2)}(df / 2, 1 / 2).
-    return regularised_incomplete_beta(df / (df + t * t), df / 2, 0.5);
-}
-
-double regularised_incomplete_beta(double x, double a, double b) {
-    if (x <= 0) return 0;
-    if (x >= 1) return 1;
-    // x^a (1 - x)^b / (a B(a, b)), by logarithms: the gamma functions overflow early.
-    const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
-                                  a * std::log(x) + b * std::log1p(-x));
-    if (x < (a + 1) / (a + b + 2)) return front * beta_continued_fraction(x, a, b) / a;
-    return 1 - front * beta_continued_fraction(1 - x, b, a) / b;
+    speed.ratio = ratio_of_means(reference, variance_hidden_by_step(reference_step), other,
+                                 variance_hidden_by_step(other_step), speed_confidence);
+    speed.clear = speed.ratio.low > 1 || speed.ratio.high < 1;
+    return speed;
 }

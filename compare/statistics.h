@@ -1,48 +1,42 @@
-// The figures a comparison of records is made of: a sample of run results described, the speed
-// of one sample relative to another with its uncertainty, and Welch's t-test of their means.
-// Pure functions of the values, no state.
+// The figures a comparison of records is made of, from the statistics of repeated runs
+// (statistics/): how finely a record's results could be told apart, and the speed of one record
+// relative to another with the interval that its verdict is read from.
+//
+// One quantity throughout: the ratio of the mean results, the reference's over the record's.
+// Its interval is Student's t with the Welch-Satterthwaite degrees of freedom, and the verdict
+// is clear exactly when the 95% interval leaves out 1. Each result is known only to within the
+// step of the clock it was read from (1/128 s late in the day, finer earlier): it may stand for
+// a true time anywhere within a step, and a run that repeats one value shows none of that. A
+// record's variance is therefore taken as at least step^2 / 4, the most a result that lands on
+// one of two neighbouring steps can vary by. Simulated, that keeps the false verdicts of one
+// machine against itself at 5% or fewer with steps far wider than the noise
+// (tests/compare/statistics_test.cpp).
 #pragma once
 
 #include <vector>
 
-struct Sample {
-    int runs = 0;       // at least 1
-    double median = 0;  // seconds, as every figure here but rsd
-    double mean = 0;
-    double stddev = 0;  // of a sample (divided by runs - 1); 0 for one run
-    double rsd = 0;     // stddev / mean, a fraction; 0 for one run
-    double min = 0, max = 0;
-    double std_error = 0;  // of the mean: stddev / sqrt(runs); 0 for one run
-    // Of the median, as the large-sample figure for normal runs gives it: sqrt(pi / 2) times the
-    // mean's. Runs are rarely normal, and series short: a guide, not an exact figure.
-    double median_error = 0;
+#include "statistics/statistics.h"
+
+inline constexpr double clear_level = 0.05;
+inline constexpr double speed_confidence = 1 - clear_level;
+
+// The step of the clock that `results` were read from, in seconds: the largest power of two, at
+// most 1/128 s, of which every result is a whole multiple. A result is the difference of two
+// clock readings held as Singles, each a whole multiple of the Single's step at the time of day
+// (at most 1/128 s below 24 hours); one a multiple of a coarser power by chance only makes the
+// step taken larger, never smaller. Results that are no multiple of 2^-30 s did not come from
+// that clock: their step is the place of their last decimal digit, the finest of them.
+double clock_step_of(const std::vector<double>& results);
+
+// The least variance of one result read from a clock of `step` seconds.
+double variance_hidden_by_step(double step);
+
+// How many times as fast `other` is as `reference`: the ratio of their mean results, with its
+// interval. `known` only when both have two runs or more.
+struct Speed {
+    bool known = false;
+    RatioOfMeans ratio;  // when known; else value alone
+    bool clear = false;  // the interval leaves out 1
 };
-
-// Of at least one value.
-Sample describe(std::vector<double> values);
-
-// How many times as fast `other` is as `reference`: the reference's median time over the
-// other's, the median as it stands up to the odd disturbed run of a busy machine. The uncertainty
-// is one standard error, propagated to first order from the standard errors of the two medians;
-// it is unknown (has_uncertainty false) when either sample is a single run.
-struct Ratio {
-    double value = 1;
-    double uncertainty = 0;
-    bool has_uncertainty = false;
-};
-Ratio speed_relative_to(const Sample& reference, const Sample& other);
-
-// Welch's two-sided t-test of the difference of two means, for samples of two runs or more each.
-// When neither sample varies, t is infinite (p 0) for different means and 0 (p 1) for equal ones.
-struct WelchTest {
-    double t = 0;
-    double df = 0;  // the Welch-Satterthwaite degrees of freedom
-    double p = 1;   // two-sided
-};
-WelchTest welch_test(const Sample& a, const Sample& b);
-
-// The probability that Student's t with `df` degrees of freedom is at least |t| away from 0.
-double student_t_two_sided_p(double t, double df);
-
-// The regularised incomplete beta function I_x(a, b), for a, b > 0 and x in [0, 1].
-double regularised_incomplete_beta(double x, double a, double b);
+Speed speed_relative_to(const Sample& reference, double reference_step, const Sample& other,
+                        double other_step);

@@ -21,7 +21,8 @@
 #    consoles, pseudo-terminals, X servers, libpng: they stand where a user would);
 #  - the CMake targets form no cycle (cmake --graphviz), and the core libraries (runtime,
 #    display, benchmark) link nothing but one another: no SDL2, no system library; the
-#    comparison (compare/) includes and links nothing of the program or the hosts, only
+#    comparison (compare/) includes and links nothing of the program or the hosts, only the
+#    statistics (statistics/, which include and link nothing but the standard library) and
 #    nlohmann-json.
 # The files are those git tracks, or those found outside a checkout (scripts/source-files.sh); in
 # a checkout, a source or header that git does not track yet (and does not ignore) is refused,
@@ -97,15 +98,16 @@ allowed() {
     display) echo "display/ runtime/ platform/host.h platform/raster_layout.h" ;;
     benchmark) echo "benchmark/ display/ runtime/" ;;
     platform) echo "platform/" ;;
-    compare) echo "compare/" ;;
-    app) echo "app/ compare/ benchmark/ display/ runtime/ platform/host.h platform/raster_layout.h platform/real/app_host.h platform/web/web_host.h" ;;
+    statistics) echo "statistics/" ;;
+    compare) echo "compare/ statistics/" ;;
+    app) echo "app/ compare/ statistics/ benchmark/ display/ runtime/ platform/host.h platform/raster_layout.h platform/real/app_host.h platform/web/web_host.h" ;;
     platform/real) echo "platform/real/ platform/host.h platform/system.h platform/raster_layout.h" ;;
     platform/test) echo "platform/test/ platform/host.h platform/system.h" ;;
     platform/posix | platform/windows | platform/none)
         echo "$1/ platform/system.h platform/host.h platform/real/app_host.h" ;;
     platform/web) echo "platform/web/ platform/system.h platform/host.h platform/raster_layout.h" ;;
     fresh_state) echo "fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
-    bench) echo "bench/ fresh_state/ benchmark/ display/ runtime/ platform/test/" ;;
+    bench) echo "bench/ fresh_state/ benchmark/ display/ runtime/ platform/test/ statistics/" ;;
     *) echo "any" ;;
     esac
 }
@@ -127,7 +129,7 @@ allowed_outside() {
     app) echo "png.h nlohmann/" ;;
     compare) echo "nlohmann/" ;;
     tests/host | tests/windows) echo "any" ;;
-    tests | tests/compare) echo "gtest/ gmock/" ;;
+    tests | tests/compare | tests/statistics) echo "gtest/ gmock/" ;;
     bench) echo "benchmark/" ;;
     *) echo "" ;;
     esac
@@ -186,5 +188,7 @@ reaches_only() {
 reaches_only "zemblor_runtime zemblor_display zemblor_benchmark" \
     '^(zemblor_runtime|zemblor_display|zemblor_benchmark)$' \
     "the core libraries link only one another" || status=1
-reaches_only zemblor_compare '^nlohmann' "the comparison links only nlohmann-json" || status=1
+reaches_only zemblor_statistics '^$' "the statistics stand alone: standard C++ only" || status=1
+reaches_only zemblor_compare '^(nlohmann|zemblor_statistics$)' \
+    "the comparison links only the statistics and nlohmann-json" || status=1
 exit $status

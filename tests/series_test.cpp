@@ -65,12 +65,24 @@ TEST(AutomaticSeries, TheRuleOnFixedResults) {
     alternating.push_back(0.6);
     EXPECT_TRUE(series_complete(automatic, alternating)) << "the ceiling";
     EXPECT_FALSE(series_complete(automatic, {0.7, 0.7})) << "fewer than three";
-    EXPECT_TRUE(series_complete({.automatic = true, .max_runs = 2}, {0.6, 0.9}))
-        << "a ceiling below three";
     EXPECT_TRUE(series_complete(automatic, {0.0, 0.0, 0.0})) << "no spread at all";
     // A series of a fixed length ends at its length, however noisy.
     EXPECT_FALSE(series_complete({.counted = 3}, {0.7, 0.7}));
     EXPECT_TRUE(series_complete({.counted = 3}, {0.6, 0.9, 0.6}));
+}
+
+TEST(AutomaticSeries, SaysWhenItReachedTheCeilingShortOfItsTarget) {
+    // Five runs alternating 0.6 and 0.9 s: a standard error of 10.21% of the mean.
+    const std::vector<double> noisy = {0.6, 0.9, 0.6, 0.9, 0.6};
+    EXPECT_EQ(shortfall_warning({.automatic = true, .max_runs = 5}, noisy),
+              "morvel7: warning: --runs=auto reached --max-runs=5 before the mean result was known "
+              "to 1%: its standard error is 10.21% of it; allow more runs, or run on a quieter "
+              "machine\n");
+    // The target reached at the ceiling, a ceiling not reached (Ctrl+C), a series of a fixed
+    // length: nothing to say.
+    EXPECT_EQ(shortfall_warning({.automatic = true, .max_runs = 3}, {0.7, 0.7, 0.7}), "");
+    EXPECT_EQ(shortfall_warning({.automatic = true, .max_runs = 30}, noisy), "");
+    EXPECT_EQ(shortfall_warning({.counted = 5}, noisy), "");
 }
 
 TEST(NoiseWarning, SaysWhatWasFoundWithItsFiguresOrNothing) {
@@ -109,6 +121,10 @@ TEST(NoiseWarning, SaysWhatWasFoundWithItsFiguresOrNothing) {
         EXPECT_EQ(noise_warning(c.results), c.warning.empty() ? "" : c.warning + advice);
     }
     EXPECT_EQ(outliers_of({0.70, 0.70, 0.71, 0.70, 1.40, 0.20}), 2);
+    // The scale of the deviations: 10.35 is 3.5 median absolute deviations (0.1) from the median
+    // of 10, beyond 2% of it, but 2.4 scaled ones; 10.5 is 3.4 scaled ones.
+    EXPECT_EQ(outliers_of({10.0, 10.1, 9.9, 10.0, 10.1, 9.9, 10.35}), 0);
+    EXPECT_EQ(outliers_of({10.0, 10.1, 9.9, 10.0, 10.1, 9.9, 10.5}), 1);
 }
 
 TEST(Summary, TheRelativeDeviationAsAFractionAndInTheLine) {

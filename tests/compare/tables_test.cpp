@@ -11,6 +11,7 @@
 
 #include "compare/comparison.h"
 #include "compare/record.h"
+#include "compare/report_page.h"
 
 namespace {
 
@@ -59,6 +60,61 @@ TEST(Tables, RowsGoFastestFirstAgainstTheFirstFileGiven) {
     EXPECT_EQ(speed_text(comparison.rows[2]), "1 (reference)");
 }
 
+// The page's text as a reader sees it: the markup left out.
+std::string text_of_page(const std::string& page) {
+    std::string text;
+    bool in_tag = false;
+    for (const char c : page) {
+        if (c == '<' || c == '>') {
+            in_tag = c == '<';
+        } else if (!in_tag) {
+            text += c;
+        }
+    }
+    return text;
+}
+
+TEST(Tables, TheVerdictReadsNoWhereTheIntervalTakesIn1) {
+    // The two samples of R's t.test(ts1, ts2) example of Welch's test as seconds (p = 0.084 by
+    // Welch's test, 0.071 by the ratio's), and two records that each repeat one result, a step of
+    // the clock apart: no spread in either, yet no certainty.
+    std::vector<Record> records = loaded({"welch-ts1.json", "welch-ts2.json"});
+    const struct {
+        const char* name;
+        std::vector<double> first, second;
+        std::string verdict;
+    } cases[] = {
+        {"the worked example", records[0].results, records[1].results, "no (p = 0.071)"},
+        {"a step apart",
+         {0.703125, 0.703125},
+         {0.6953125, 0.6953125, 0.6953125},
+         "no (p = 0.14, clock steps)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        records[0].results = c.first;
+        records[1].results = c.second;
+        const Comparison comparison = compare_records(records);
+        const ComparisonRow& row = comparison.rows[comparison.rows[0].reference ? 1 : 0];
+        EXPECT_EQ(verdict_text(row), c.verdict);
+        EXPECT_FALSE(row.speed.clear);
+        EXPECT_LT(row.speed.ratio.low, 1);
+        EXPECT_GT(row.speed.ratio.high, 1);
+        // Every format says so.
+        const std::string text = comparison_table(comparison, TableFormat::text);
+        EXPECT_NE(text.find("  " + c.verdict + "\n"), std::string::npos) << text;
+        EXPECT_NE(comparison_table(comparison, TableFormat::markdown).find("| " + c.verdict + " |"),
+                  std::string::npos);
+        const std::string csv = comparison_table(comparison, TableFormat::csv);
+        EXPECT_NE(csv.find(",no\n"), std::string::npos) << csv;
+        EXPECT_EQ(csv.find(",yes\n"), std::string::npos) << csv;
+        EXPECT_NE(
+            comparison_table(comparison, TableFormat::json).find("\"clear_at_5_percent\": false"),
+            std::string::npos);
+        EXPECT_NE(text_of_page(report_page(comparison)).find(c.verdict), std::string::npos);
+    }
+}
+
 // A record of the page in a browser beside a native one: the edition in every table, and a line
 // that says the figures are of two builds; a slower record says how many times slower.
 TEST(Tables, RecordsOfTwoBuildsSaySo) {
@@ -67,7 +123,7 @@ TEST(Tables, RecordsOfTwoBuildsSaySo) {
     EXPECT_EQ(records[1].edition, "web");
     EXPECT_EQ(records[1].cpu_model, "unknown");  // the browser does not tell
     const Comparison comparison = compare_records(records);
-    EXPECT_EQ(speed_text(comparison.rows[1]), "1.213 ± 0.007 × slower");
+    EXPECT_EQ(speed_text(comparison.rows[1]), "1.217 ± 0.014 × slower");
     const std::string line =
         "The records come from different builds of morvel7 (native and web): the figures are of "
         "the builds of the program as well as of the machines, not of the machines alone.\n";

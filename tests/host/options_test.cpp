@@ -158,10 +158,11 @@ TEST(CommandLine, EachLineEndsWithItsStatusAndTexts) {
         {{"--headless=1"}, 2, "", "morvel7: option '--headless' takes no argument\n" + hint},
         {{"--label="}, 2, "", "morvel7: option '--label' needs a text\n" + hint},
         {{"--max-runs=5"}, 2, "", "morvel7: option '--max-runs' needs '--runs=auto'\n" + hint},
-        {{"--runs=auto", "--max-runs=0"},
+        // An automatic series makes 3 runs at least.
+        {{"--runs=auto", "--max-runs=2"},
          2,
          "",
-         "morvel7: option '--max-runs' takes a whole number from 1 to 1000000, not '0'\n" + hint},
+         "morvel7: option '--max-runs' takes a whole number from 3 to 1000000, not '2'\n" + hint},
         // A fault wins over --help, wherever it stands.
         {{"--help", "--bogus"}, 2, "", "morvel7: unrecognised option '--bogus'\n" + hint},
         // Read as getopt_long reads them: a unique prefix stands for its option; short options
@@ -262,64 +263,119 @@ std::vector<int> usable_processors() {
     return found;
 }
 
-TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
-    // Started on one processor, in a time zone 5:45 east of UTC.
-    const std::vector<int> processors = usable_processors();
-    ASSERT_FALSE(processors.empty());
-    const std::time_t before = std::time(nullptr);
-    Child child = start_through(
-        {"/usr/bin/env", "TZ=XYZ-5:45", "/usr/bin/taskset", "-c", std::to_string(processors[0])},
-        {"--headless", "--runs=3", "--warmup=1", "--print-elapsed", "--export-json=-",
-         "--label=<lab \"box\">\n"});
-    const Ended ended = wait_out(child, 4 * run_seconds);
-    const std::time_t after = std::time(nullptr);
-    ASSERT_EQ(ended.status, 0) << ended.errors;
-    // Standard output carries the document alone, the lines go to standard error, followed by
-    // the warning of a noisy series, if the machine is busy.
-    const auto record = nlohmann::ordered_json::parse(ended.output);
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = ended.errors.find('\n', at)) != std::string::npos;
-         at = end + 1) {
-        lines.push_back(ended.errors.substr(at, end - at));
+// Three counted runs after a warm-up, their lines on standard error and their JSON record on
+// standard output: the process is run once for the suite, and each group of the record's fields
+// checked in a test of its own, so that one wrong field hides no other.
+class JsonRecord : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Started on one processor, in a time zone 5:45 east of UTC.
+        processors = usable_processors();
+        if (processors.empty()) return;
+        before = std::time(nullptr);
+        Child child = start_through({"/usr/bin/env", "TZ=XYZ-5:45", "/usr/bin/taskset", "-c",
+                                     std::to_string(processors[0])},
+                                    {"--headless", "--runs=3", "--warmup=1", "--print-elapsed",
+                                     "--export-json=-", "--label=<lab \"box\">\n"});
+        ended = wait_out(child, 4 * run_seconds);
+        after = std::time(nullptr);
+        record = nlohmann::ordered_json::parse(ended.output, nullptr, false);
+        lines.clear();
+        for (std::size_t at = 0, end; (end = ended.errors.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            lines.push_back(ended.errors.substr(at, end - at));
+        }
     }
-    ASSERT_GE(lines.size(), 7u) << ended.errors;  // a result and its elapsed time, three times
+
+    // Whether the run ended well with a document and its lines: a result and its elapsed time,
+    // three times, and the summary.
+    static testing::AssertionResult complete() {
+        if (processors.empty()) return testing::AssertionFailure() << "no usable processor";
+        if (ended.status != 0) return testing::AssertionFailure() << ended.errors;
+        if (record.is_discarded()) return testing::AssertionFailure() << "no JSON document";
+        if (lines.size() < 7) return testing::AssertionFailure() << ended.errors;
+        if (!record["runs"].is_array() || record["runs"].size() != 3)
+            return testing::AssertionFailure() << record["runs"];
+        return testing::AssertionSuccess();
+    }
+
+    // The results of the result lines, in order.
+    static std::vector<double> results() {
+        std::vector<double> found;
+        for (std::size_t n = 0; n < 3; ++n)
+            found.push_back(result_of(lines[2 * n] + "\n").value_or(-1));
+        return found;
+    }
+
+    static std::vector<int> processors;
+    static std::time_t before, after;
+    static Ended ended;
+    static nlohmann::ordered_json record;
+    static std::vector<std::string> lines;
+};
+
+std::vector<int> JsonRecord::processors;
+std::time_t JsonRecord::before = 0, JsonRecord::after = 0;
+Ended JsonRecord::ended;
+nlohmann::ordered_json JsonRecord::record;
+std::vector<std::string> JsonRecord::lines;
+
+TEST_F(JsonRecord, StandardOutputCarriesTheDocumentAloneAndTheLinesGoToStandardError) {
+    ASSERT_TRUE(complete());
+    // After the lines, the warning of a noisy series, if the machine is busy.
     if (lines.size() > 7) {
         EXPECT_TRUE(lines[7].starts_with("morvel7: warning: ")) << lines[7];
     }
-    ASSERT_EQ(record["runs"].size(), 3u);
-    std::vector<double> results, elapsed_times;
+    std::vector<std::string> fields;
+    for (const auto& [name, value] : record.items())
+        fields.push_back(name);
+    // The order of the fields is the record's own: readers may show them as they stand.
+    EXPECT_EQ(fields, (std::vector<std::string>{"program", "format", "edition", "version", "label",
+                                                "arguments", "options", "runs", "interrupted",
+                                                "summary", "system"}));
+    EXPECT_EQ(record["program"], "morvel7");
+    EXPECT_EQ(record["format"], 3);
+    EXPECT_EQ(record["edition"], "native");
+    EXPECT_EQ(record["version"], ZEMBLOR_VERSION);
+    EXPECT_EQ(record["label"], "<lab \"box\">\n");
+    EXPECT_EQ(record["interrupted"], false);
+}
+
+TEST_F(JsonRecord, EachRunAgreesWithItsLines) {
+    ASSERT_TRUE(complete());
     for (std::size_t n = 0; n < 3; ++n) {
         SCOPED_TRACE("run " + std::to_string(n + 1));
         const auto& run = record["runs"][n];
         const auto result = result_of(lines[2 * n] + "\n");
-        ASSERT_TRUE(result.has_value()) << lines[2 * n];
-        results.push_back(*result);
+        EXPECT_TRUE(result.has_value()) << lines[2 * n];
         EXPECT_EQ(run["result_text"], lines[2 * n]);
-        EXPECT_EQ(run["result_seconds"], *result);
+        EXPECT_EQ(run["result_seconds"], result.value_or(-1));
         const double elapsed = run["elapsed_seconds"];
-        elapsed_times.push_back(elapsed);
-        EXPECT_NEAR(elapsed, *result, 0.03);
+        EXPECT_NEAR(elapsed, result.value_or(-1), 0.03);
         char elapsed_line[64];
         std::snprintf(elapsed_line, sizeof elapsed_line, "Elapsed: %.6f s", elapsed);
         EXPECT_EQ(lines[2 * n + 1], elapsed_line);
         EXPECT_DOUBLE_EQ(double(run["circles_per_second"]), 2e6 / elapsed);
     }
+}
 
-    // The summary line and the record's summary, both from the three results.
+TEST_F(JsonRecord, TheSummaryLineAndTheRecordsSummaryAreOfTheThreeResults) {
+    ASSERT_TRUE(complete());
     const std::string& summary = lines[6];
-    ASSERT_TRUE(summary.starts_with("Summary: runs=3 median=")) << summary;
-    std::sort(results.begin(), results.end());
-    const double mean = (results[0] + results[1] + results[2]) / 3;
+    EXPECT_TRUE(summary.starts_with("Summary: runs=3 median=")) << summary;
+    std::vector<double> sorted = results();
+    std::sort(sorted.begin(), sorted.end());
+    const double mean = (sorted[0] + sorted[1] + sorted[2]) / 3;
     double squares = 0;
-    for (const double result : results)
+    for (const double result : sorted)
         squares += (result - mean) * (result - mean);
     const auto& figures = record["summary"]["result_seconds"];
     const double stddev = std::sqrt(squares / 2);
-    for (const auto& [name, value] : {std::pair{"median", results[1]},
+    for (const auto& [name, value] : {std::pair{"median", sorted[1]},
                                       {"mean", mean},
                                       {"stddev", stddev},
-                                      {"min", results[0]},
-                                      {"max", results[2]}}) {
+                                      {"min", sorted[0]},
+                                      {"max", sorted[2]}}) {
         SCOPED_TRACE(name);
         EXPECT_NEAR(figure_in(summary, name), value, 1e-12);
         EXPECT_NEAR(double(figures[name]), value, 1e-12);
@@ -329,8 +385,13 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
     std::snprintf(percentage, sizeof percentage, " rsd=%.2f%%", 100 * stddev / mean);
     EXPECT_TRUE(summary.ends_with(percentage)) << summary;
     EXPECT_EQ(record["summary"]["runs"], 3);
-    EXPECT_EQ(record["interrupted"], false);
-    // The elapsed figures are those of the runs' elapsed times, not of their results.
+}
+
+TEST_F(JsonRecord, TheElapsedFiguresAreThoseOfTheRunsElapsedTimes) {
+    ASSERT_TRUE(complete());
+    std::vector<double> elapsed_times;
+    for (const auto& run : record["runs"])
+        elapsed_times.push_back(run["elapsed_seconds"]);
     std::sort(elapsed_times.begin(), elapsed_times.end());
     const auto& elapsed_figures = record["summary"]["elapsed_seconds"];
     EXPECT_DOUBLE_EQ(double(elapsed_figures["median"]), elapsed_times[1]);
@@ -338,9 +399,11 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
     EXPECT_DOUBLE_EQ(double(elapsed_figures["max"]), elapsed_times[2]);
     EXPECT_NEAR(double(elapsed_figures["mean"]),
                 (elapsed_times[0] + elapsed_times[1] + elapsed_times[2]) / 3, 1e-12);
+}
 
-    // The options as given, and those not given at their defaults: --headless implies no
-    // other option in the record.
+TEST_F(JsonRecord, TheOptionsAsGivenAndTheOthersAtTheirDefaults) {
+    ASSERT_TRUE(complete());
+    // --headless implies no other option in the record.
     for (const auto& [name, value] :
          std::initializer_list<std::pair<const char*, nlohmann::ordered_json>>{
              {"headless", true},
@@ -349,28 +412,17 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
              {"print_elapsed", true},
              {"save_screen", nullptr},
              {"export_json", "-"},
+             {"label", "<lab \"box\">\n"},
              {"runs", 3},
+             {"max_runs", 30},
              {"warmup", 1}}) {
         EXPECT_EQ(record["options"][name], value) << name;
     }
-
-    EXPECT_EQ(record["program"], "morvel7");
-    EXPECT_EQ(record["format"], 3);
-    EXPECT_EQ(record["edition"], "native");
-    EXPECT_EQ(record["version"], ZEMBLOR_VERSION);
-    EXPECT_EQ(record["label"], "<lab \"box\">\n");
-    EXPECT_EQ(record["options"]["label"], "<lab \"box\">\n");
-    EXPECT_EQ(record["options"]["runs"], 3);
-    EXPECT_EQ(record["options"]["max_runs"], 30);
-    EXPECT_EQ(record["options"]["warmup"], 1);
     EXPECT_EQ(record["arguments"].size(), 6u);
-    // The order of the fields is the record's own: readers may show them as they stand.
-    std::vector<std::string> fields;
-    for (const auto& [name, value] : record.items())
-        fields.push_back(name);
-    EXPECT_EQ(fields, (std::vector<std::string>{"program", "format", "edition", "version", "label",
-                                                "arguments", "options", "runs", "interrupted",
-                                                "summary", "system"}));
+}
+
+TEST_F(JsonRecord, TheSystemAsTheProcessFoundIt) {
+    ASSERT_TRUE(complete());
     const auto& system = record["system"];
     for (const char* field : {"cpu_model", "os", "kernel", "machine", "compiler", "build_type",
                               "sdl_compiled", "sdl_linked", "start_time_utc"}) {
@@ -394,7 +446,11 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
     EXPECT_EQ(system["usable_cpu_list"], std::vector<int>{processors[0]});
     EXPECT_EQ(system["memory_bytes"],
               std::uint64_t(sysconf(_SC_PHYS_PAGES)) * std::uint64_t(sysconf(_SC_PAGESIZE)));
-    // The frequency facts where the kernel has them, null where not.
+}
+
+TEST_F(JsonRecord, TheFrequencyFactsWhereTheKernelHasThem) {
+    ASSERT_TRUE(complete());
+    const auto& system = record["system"];
     const std::string cpufreq =
         "/sys/devices/system/cpu/cpu" + std::to_string(processors[0]) + "/cpufreq/";
     for (const auto& [field, file] : {std::pair{"cpu_min_mhz", "cpuinfo_min_freq"},
@@ -411,9 +467,13 @@ TEST(Headless, RepeatedRunsAgreeWithTheirJsonRecord) {
             EXPECT_DOUBLE_EQ(double(system[field]), std::strtod(line.c_str(), nullptr) / 1000);
         }
     }
-    // UTC whatever the time zone: between the test's clock readings around the run.
+}
+
+TEST_F(JsonRecord, TheStartTimeInUtcWhateverTheTimeZone) {
+    ASSERT_TRUE(complete());
+    // Between the test's clock readings around the run.
     std::tm start{};
-    const std::string stamp = system["start_time_utc"];
+    const std::string stamp = record["system"]["start_time_utc"];
     ASSERT_NE(strptime(stamp.c_str(), "%Y-%m-%dT%H:%M:%SZ", &start), nullptr) << stamp;
     const std::time_t started = timegm(&start);
     EXPECT_GE(started, before - 1) << stamp;
@@ -431,6 +491,42 @@ TEST(Headless, RunsGivenAsOnePrintsItsSummaryToo) {
     EXPECT_EQ(ended.output.substr(line_end + 1), "Summary: runs=1 median=" + figure +
                                                      " mean=" + figure + " stddev=0 min=" + figure +
                                                      " max=" + figure + " rsd=0.00%\n");
+}
+
+TEST(Headless, TheElapsedTimeIgnoresAStepOfTheWallClock) {
+    // The wall clock stepped 1000 s forward (longer than any run, even under a sanitizer) at each
+    // of its readings: the result, from the time of day, takes in the steps; the elapsed time, from
+    // the monotonic clock, does not.
+    if (!emulator().empty()) GTEST_SKIP() << "the emulator, not the program, would be preloaded";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's library must come first";
+#endif
+    // At about noon in the time zone given, far from midnight, whatever the time in UTC.
+    std::tm utc{};
+    const std::time_t now = std::time(nullptr);
+    gmtime_r(&now, &utc);
+    const int east = 12 - utc.tm_hour;
+    const std::string zone =
+        std::string("TZ=XYZ") + (east >= 0 ? "-" : "+") + std::to_string(east >= 0 ? east : -east);
+    Child child = start_through(
+        {"/usr/bin/env", zone, std::string("LD_PRELOAD=") + ZEMBLOR_STEPPED_WALL_CLOCK},
+        {"--headless", "--print-elapsed"});
+    const Ended ended = wait_out(child, run_seconds);
+    ASSERT_EQ(ended.status, 0) << ended.errors;
+    const std::size_t line_end = ended.output.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << ended.output;
+    const std::optional<double> result = result_of(ended.output.substr(0, line_end + 1));
+    ASSERT_TRUE(result.has_value()) << ended.output;
+    const std::string elapsed_line = ended.output.substr(line_end + 1);
+    ASSERT_TRUE(elapsed_line.starts_with("Elapsed: ")) << ended.output;
+    const double elapsed = std::strtod(elapsed_line.c_str() + 9, nullptr);
+    EXPECT_GE(*result, 1000) << "the step fell outside the timed interval";
+    EXPECT_LT(elapsed, 1000) << elapsed_line;
+    // What remains of the result beyond whole steps is the elapsed time, to the clock's
+    // resolution (hundredths, in Singles).
+    const double steps = std::round((*result - elapsed) / 1000);
+    EXPECT_GE(steps, 1);
+    EXPECT_NEAR(*result - 1000 * steps, elapsed, 0.03) << ended.output;
 }
 
 TEST(Summary, FiguresOfResultsInAnyOrder) {
