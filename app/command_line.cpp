@@ -12,6 +12,8 @@
 #include "app/option_reader.h"
 #include "platform/real/app_host.h"
 
+namespace app {
+
 namespace {
 
 constexpr char usage[] =
@@ -145,8 +147,8 @@ bool takes_argument(int code) {
 // The formats as the faults name them: "text, markdown, csv or json".
 std::string format_list() {
     std::string list;
-    for (const TableFormatName& known : table_formats) {
-        if (!list.empty()) list += &known == std::end(table_formats) - 1 ? " or " : ", ";
+    for (const compare::TableFormatName& known : compare::table_formats) {
+        if (!list.empty()) list += &known == std::end(compare::table_formats) - 1 ? " or " : ", ";
         list += known.name;
     }
     return list;
@@ -169,8 +171,8 @@ std::string argument_wanted(int code) {
     }
 }
 
-TableFormat format_named(const char* name) {
-    for (const TableFormatName& known : table_formats) {
+compare::TableFormat format_named(const char* name) {
+    for (const compare::TableFormatName& known : compare::table_formats) {
         if (name == known.name) return known.format;
     }
     refuse("option '--format' takes " + format_list() + ", not '" + name + "'");
@@ -354,3 +356,5 @@ Options read_options(int argc, char** argv) {
     options.arguments = argv + 1;
     return options;
 }
+
+}  // namespace app

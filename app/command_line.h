@@ -7,6 +7,8 @@
 
 #include "compare/table_format.h"
 
+namespace app {
+
 inline constexpr int most_runs = 1000000;  // of --runs and of --warmup
 // The ceiling of --runs=auto unless --max-runs says otherwise.
 inline constexpr int default_max_runs = 30;
@@ -36,8 +38,9 @@ struct Options {
     // --compare: nothing runs; the records named by the arguments that are not options are
     // compared instead.
     bool compare = false;
-    TableFormat compare_format = TableFormat::text;  // how --compare prints its table
-    const char* report = nullptr;                    // where the comparison's page goes, or nowhere
+    compare::TableFormat compare_format =
+        compare::TableFormat::text;  // how --compare prints its table
+    const char* report = nullptr;    // where the comparison's page goes, or nowhere
     std::vector<const char*> compare_files;
 };
 
@@ -47,3 +50,5 @@ struct Options {
 // the same file, or both standard output, are such a fault). Either way nothing has been opened
 // or drawn.
 Options read_options(int argc, char** argv);
+
+}  // namespace app

@@ -12,6 +12,8 @@
 #include "platform/real/app_host.h"
 #include "runtime/processor_forms.h"
 
+namespace app {
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -143,3 +145,5 @@ std::string json_record(const Options& options, const std::vector<RunRecord>& ru
     // Linux): each byte that is not is written as U+FFFD, so the record stays valid JSON.
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
+
+}  // namespace app

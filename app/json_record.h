@@ -8,6 +8,8 @@
 #include "app/command_line.h"
 #include "app/runs.h"
 
+namespace app {
+
 // The version of the record's layout, in its "format" field: a reader takes the versions it
 // knows and refuses a newer one. Format 3 added "edition", the build that made the record: this
 // program's records are "native", the browser's page writes "web".
@@ -18,3 +20,5 @@ inline constexpr int json_record_format = 3;
 // started.
 std::string json_record(const Options& options, const std::vector<RunRecord>& runs,
                         bool interrupted, const std::string& started_utc);
+
+}  // namespace app

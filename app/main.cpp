@@ -9,8 +9,8 @@
 #include "runtime/program.h"
 
 int main(int argc, char** argv) {
-    const Options options = read_options(argc, argv);
-    if (options.compare) return compare_command(options);
-    host_set_run_settings(run_settings_for(options));
-    host_run([] { program_start(run_all); });
+    const app::Options options = app::read_options(argc, argv);
+    if (options.compare) return app::compare_command(options);
+    host_set_run_settings(app::run_settings_for(options));
+    host_run([] { program_start(app::run_all); });
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace app {
+
 namespace {
 
 int read_short(OptionReader& reader, const char* short_options) {
@@ -86,3 +88,5 @@ int read_option(OptionReader& reader, const char* short_options, const LongOptio
     }
     return -1;
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace app {
+
 // The table of long options, in getopt_long's shape, ended by an entry with no name.
 inline constexpr int no_argument = 0;
 inline constexpr int required_argument = 1;
@@ -38,3 +40,5 @@ struct OptionReader {
 // option is unknown, ambiguous or given an argument it does not take; -1 once every argument is
 // read. `short_options` lists the short options' characters.
 int read_option(OptionReader& reader, const char* short_options, const LongOption* long_options);
+
+}  // namespace app

@@ -8,6 +8,8 @@
 
 #include "platform/real/app_host.h"
 
+namespace app {
+
 namespace {
 
 struct ProgressState {
@@ -57,3 +59,5 @@ void progress_close() {
     clear_shown();
     progress.closed = true;
 }
+
+}  // namespace app

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace app {
+
 // Progress is shown from now on, when standard error is a terminal (a series asks for it).
 void progress_enable();
 // Writes `text` over the progress shown before.
@@ -13,3 +15,5 @@ void progress_show(const std::string& text);
 void progress_clear();
 // Takes it off for good: nothing is shown after (the end, which may come on another thread).
 void progress_close();
+
+}  // namespace app

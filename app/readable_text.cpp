@@ -6,6 +6,8 @@
 
 #include "compare/comparison.h"
 
+namespace app {
+
 namespace {
 
 // Decimals that keep the standard deviation's first significant digit (two when the first is 1,
@@ -42,7 +44,7 @@ std::string readable_summary(const Summary& summary, bool utf8) {
     const std::string runs = std::to_string(summary.runs) + (summary.runs == 1 ? " run" : " runs");
     const bool spread = summary.stddev > 0 && std::isfinite(summary.stddev);
     const auto shown = [&](double value) {
-        return spread ? fixed(value, decimals_for(summary.stddev)) : plain_decimal(value);
+        return spread ? fixed(value, decimals_for(summary.stddev)) : compare::plain_decimal(value);
     };
     std::string line = "median " + shown(summary.median) + " s";
     if (summary.runs > 1) {
@@ -70,3 +72,5 @@ std::string progress_text(const SeriesPlan& plan, int run_number, double seconds
     }
     return text;
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "app/series.h"
 #include "app/summary.h"
 
+namespace app {
+
 // "median 0.381 s ± 0.005 s (1.4%), 5 runs, 0.380–0.390 s": the ± is the standard deviation of
 // the runs (the summary's stddev), the percentage that relative to the mean (rsd). The times are
 // rounded where the standard deviation's first digit falls (its second, when the first is 1):
@@ -18,3 +20,5 @@ std::string readable_summary(const Summary& summary, bool utf8);
 // took `seconds_per_run` each on average: "Warm-up 1 of 2, about 12 s left", "Run 3 of 10, about
 // 8 s left"; an automatic series gives its ceiling, "Run 4 of at most 30, at most 27 s left".
 std::string progress_text(const SeriesPlan& plan, int run_number, double seconds_per_run);
+
+}  // namespace app

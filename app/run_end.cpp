@@ -26,6 +26,8 @@
 #include "display/display_readout.h"
 #include "platform/real/app_host.h"
 
+namespace app {
+
 namespace {
 
 SeriesPlan plan_of(const Options& options) {
@@ -191,3 +193,5 @@ RunSettings run_settings_for(const Options& options) {
             .at_end = leaves_something ? at_end : nullptr,
             .ctrl_c_stops_series = options.runs_given};
 }
+
+}  // namespace app

@@ -17,6 +17,8 @@
 #include "platform/real/app_host.h"
 #include "runtime/program.h"
 
+namespace app {
+
 namespace {
 
 SeriesPlan plan;
@@ -107,3 +109,5 @@ std::vector<double> results_of(const std::vector<RunRecord>& runs) {
         results.push_back(run.result_seconds);
     return results;
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 
 #include "app/series.h"
 
+namespace app {
+
 struct RunRecord {
     std::string result_text;  // row 4 as shown: "Result:  .7890625"
     double result_seconds;    // the number in it
@@ -31,3 +33,5 @@ std::vector<RunRecord> counted_runs();
 
 // The results of `runs`, for the series' rule and warning.
 std::vector<double> results_of(const std::vector<RunRecord>& runs);
+
+}  // namespace app

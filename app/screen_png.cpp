@@ -10,6 +10,8 @@
 
 #include "platform/raster_layout.h"
 
+namespace app {
+
 namespace {
 
 struct PngOutput {
@@ -69,3 +71,5 @@ std::vector<std::uint8_t> encode_screen_png(const std::uint8_t* raster, std::str
     }
     return std::move(output.bytes);
 }
+
+}  // namespace app

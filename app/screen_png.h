@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 // `raster` (the layout of platform/raster_layout.h) as the bytes of a PNG file; empty, with the
 // reason in `reason`, when it cannot be made.
 std::vector<std::uint8_t> encode_screen_png(const std::uint8_t* raster, std::string& reason);
+
+}  // namespace app

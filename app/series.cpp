@@ -7,6 +7,8 @@
 #include "app/summary.h"
 #include "compare/comparison.h"
 
+namespace app {
+
 namespace {
 
 constexpr double noisy_rsd = 0.03;
@@ -32,8 +34,9 @@ bool series_complete(const SeriesPlan& plan, const std::vector<double>& results)
 
 int outliers_of(const std::vector<double>& results) {
     if (results.empty()) return 0;
-    return outliers_of(results,
-                       std::max(smallest_outlier * std::fabs(median_of(results)), clock_steps));
+    return statistics::outliers_of(
+        results,
+        std::max(smallest_outlier * std::fabs(statistics::median_of(results)), clock_steps));
 }
 
 std::string shortfall_warning(const SeriesPlan& plan, const std::vector<double>& results) {
@@ -57,17 +60,18 @@ std::string noise_warning(const std::vector<double>& results) {
     if (spread) {
         found += "the results vary by " + percentage(std::fabs(summary.rsd)) +
                  " (relative standard deviation of " + runs + " runs, from " +
-                 plain_decimal(summary.min) + " to " + plain_decimal(summary.max) + " s)";
+                 compare::plain_decimal(summary.min) + " to " +
+                 compare::plain_decimal(summary.max) + " s)";
     }
     if (outliers > 0) {
         found += spread ? ", and " : "";
         found += std::to_string(outliers) + " of " + (spread ? "them" : runs + " results") +
                  (outliers == 1 ? " lies" : " lie") +
                  " further than 3 scaled median absolute deviations from the median of " +
-                 plain_decimal(summary.median) + " s";
+                 compare::plain_decimal(summary.median) + " s";
         if (!spread) {
-            found += " (from " + plain_decimal(summary.min) + " to " + plain_decimal(summary.max) +
-                     " s)";
+            found += " (from " + compare::plain_decimal(summary.min) + " to " +
+                     compare::plain_decimal(summary.max) + " s)";
         }
     }
     return found +
@@ -75,3 +79,5 @@ std::string noise_warning(const std::vector<double>& results) {
            "comparing, run on a quieter machine (other programs closed, the processor at a fixed "
            "frequency) and with more runs (--runs=auto, or a larger --runs)\n";
 }
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 struct SeriesPlan {
     int warmup = 0;          // runs first that are not counted
     int counted = 1;         // the counted runs of a series of a fixed length
@@ -34,3 +36,5 @@ std::string shortfall_warning(const SeriesPlan& plan, const std::vector<double>&
 // or that has an outlier: what was found, with its figures, and what to do; empty when there is
 // nothing to warn of. Whole lines.
 std::string noise_warning(const std::vector<double>& results);
+
+}  // namespace app

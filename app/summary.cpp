@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+namespace app {
+
 Summary summary_of(std::vector<double> values) {
-    return describe(std::move(values));
+    return statistics::describe(std::move(values));
 }
 
 std::string percentage(double fraction) {
@@ -18,7 +20,11 @@ std::string percentage(double fraction) {
 
 std::string summary_line(const Summary& summary) {
     return "Summary: runs=" + std::to_string(summary.runs) +
-           " median=" + plain_decimal(summary.median) + " mean=" + plain_decimal(summary.mean) +
-           " stddev=" + plain_decimal(summary.stddev) + " min=" + plain_decimal(summary.min) +
-           " max=" + plain_decimal(summary.max) + " rsd=" + percentage(summary.rsd);
+           " median=" + compare::plain_decimal(summary.median) +
+           " mean=" + compare::plain_decimal(summary.mean) +
+           " stddev=" + compare::plain_decimal(summary.stddev) +
+           " min=" + compare::plain_decimal(summary.min) +
+           " max=" + compare::plain_decimal(summary.max) + " rsd=" + percentage(summary.rsd);
 }
+
+}  // namespace app

@@ -7,8 +7,10 @@
 
 #include "statistics/statistics.h"
 
+namespace app {
+
 // The figures of statistics/, which the comparison of records reads the same way.
-using Summary = Sample;
+using Summary = statistics::Sample;
 
 // Of at least one value.
 Summary summary_of(std::vector<double> values);
@@ -19,3 +21,5 @@ std::string percentage(double fraction);
 // "Summary: runs=N median=S mean=S stddev=S min=S max=S rsd=P%", the relative deviation as a
 // percentage to two decimals ("rsd=-" when not known).
 std::string summary_line(const Summary& summary);
+
+}  // namespace app

@@ -13,10 +13,12 @@
 #include "compare/record.h"
 #include "compare/report_page.h"
 
+namespace app {
+
 namespace {
 
 struct WebComparison {
-    std::vector<Record> records;
+    std::vector<compare::Record> records;
     std::vector<std::string> faults;  // one line per file that is no record to compare
     std::string answer;               // the last answer handed to the page, kept for it to read
 };
@@ -24,11 +26,11 @@ struct WebComparison {
 WebComparison comparison;
 
 // The table's form by the name --format gives it; the text table for any other.
-TableFormat format_named(const std::string& name) {
-    for (const TableFormatName& known : table_formats) {
+compare::TableFormat format_named(const std::string& name) {
+    for (const compare::TableFormatName& known : compare::table_formats) {
         if (known.name == name) return known.format;
     }
-    return TableFormat::text;
+    return compare::TableFormat::text;
 }
 
 }  // namespace
@@ -39,13 +41,14 @@ extern "C" void web_compare_begin() {
 
 // One file, its name and its bytes as they are (they need not be UTF-8, nor JSON).
 extern "C" void web_compare_add(const char* name, const char* bytes, int length) {
-    Record record;
+    compare::Record record;
     const std::string file = name;
-    const std::string fault = read_record(file, std::string(bytes, std::size_t(length)), record);
+    const std::string fault =
+        compare::read_record(file, std::string(bytes, std::size_t(length)), record);
     if (fault.empty()) {
         comparison.records.push_back(std::move(record));
     } else {
-        comparison.faults.push_back("morvel7: " + terminal_text(file) + ": " + fault);
+        comparison.faults.push_back("morvel7: " + compare::terminal_text(file) + ": " + fault);
     }
 }
 
@@ -54,11 +57,13 @@ extern "C" void web_compare_add(const char* name, const char* bytes, int length)
 extern "C" const char* web_compare_end(const char* format) {
     nlohmann::ordered_json answer = {{"faults", comparison.faults}, {"table", ""}, {"page", ""}};
     if (!comparison.records.empty()) {
-        const Comparison compared = compare_records(comparison.records);
-        answer["table"] = comparison_table(compared, format_named(format));
-        answer["page"] = report_page(compared);
+        const compare::Comparison compared = compare::compare_records(comparison.records);
+        answer["table"] = compare::comparison_table(compared, format_named(format));
+        answer["page"] = compare::report_page(compared);
     }
     comparison.answer =
         answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return comparison.answer.c_str();
 }
+
+}  // namespace app

@@ -21,6 +21,8 @@
 #include "platform/web/web_host.h"
 #include "runtime/program.h"
 
+namespace app {
+
 namespace {
 
 struct WebRuns {
@@ -122,3 +124,5 @@ extern "C" void web_run(const char* settings) {
     plan_series(settings);
     host_run([] { program_start(run_all); });
 }
+
+}  // namespace app

@@ -11,6 +11,8 @@
 #include "compare/record.h"
 #include "runtime/processor_forms.h"
 
+namespace app {
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -114,7 +116,7 @@ std::string web_series_json(const WebRecordFacts& facts, const SeriesPlan& plan,
     json arguments = facts.arguments;
     const json record = {
         {"program", "morvel7"},
-        {"format", newest_record_format},
+        {"format", compare::newest_record_format},
         {"edition", "web"},
         {"version", ZEMBLOR_VERSION},
         {"label", facts.label.empty() ? json("browser") : json(facts.label)},
@@ -145,3 +147,5 @@ std::string web_series_json(const WebRecordFacts& facts, const SeriesPlan& plan,
     };
     return document.dump(2, ' ', false, json::error_handler_t::replace);
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 
 #include "app/series.h"
 
+namespace app {
+
 // The page's choices and the browser's facts, as the page hands them to the run.
 struct WebRecordFacts {
     int warmup = 0;
@@ -47,3 +49,5 @@ std::string web_run_json(const WebRun& run, int number);
 // record of the runs so far, should the page stop the series before its end.
 std::string web_series_json(const WebRecordFacts& facts, const SeriesPlan& plan,
                             const std::vector<WebRun>& runs, bool interrupted);
+
+}  // namespace app

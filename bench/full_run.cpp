@@ -97,21 +97,21 @@ int main(int argc, char** argv) {
             run, whole.back(), steady.back(), load.back(), whole.back() / load.back(),
             steady.back() / load.back(), pair_ratios.back(), pair_beyond.back());
     }
-    const double whole_median = median_of(whole);
-    const double load_median = median_of(load);
+    const double whole_median = statistics::median_of(whole);
+    const double load_median = statistics::median_of(load);
     std::printf("median timed interval %.4f s (%.1f ns a circle)\n", whole_median,
                 whole_median * 1e9 / 2e6);
     std::printf("median drawing load alone %.4f s (%.1f ns a circle)\n", load_median,
                 load_median * 1e9 / 2e6);
     std::printf("ratio %.3f\n", whole_median / load_median);
-    const double steady_median = median_of(steady);
+    const double steady_median = statistics::median_of(steady);
     std::printf("median whole run by the steady clock %.4f s, ratio %.3f\n", steady_median,
                 steady_median / load_median);
     std::printf(
         "pair by pair, by the steady clock against the load alone around each run: median "
         "ratio %.3f, median %.1f ns a circle beyond the load\n",
-        median_of(pair_ratios), median_of(pair_beyond));
-    if (const auto interval = median_interval(pair_beyond)) {
+        statistics::median_of(pair_ratios), statistics::median_of(pair_beyond));
+    if (const auto interval = statistics::median_interval(pair_beyond)) {
         std::printf(
             "the median's 95%% interval, from the pairs alone: %.1f to %.1f ns a circle beyond "
             "the load\n",

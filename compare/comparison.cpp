@@ -8,6 +8,8 @@
 
 #include "compare/escape.h"
 
+namespace compare {
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -361,3 +363,5 @@ std::string method_line() {
            "interval leaves out 1, p < 0.05; each result is taken as known only to within its "
            "clock's step, and \"clock steps\" marks a verdict they may hold back.";
 }
+
+}  // namespace compare

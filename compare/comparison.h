@@ -17,6 +17,8 @@
 #include "compare/statistics.h"
 #include "compare/table_format.h"
 
+namespace compare {
+
 struct ComparisonRow {
     const Record* record = nullptr;
     Sample sample;
@@ -80,3 +82,5 @@ std::vector<std::string> editions_of(const Comparison& comparison);
 // compare the builds as well as the machines; otherwise empty. The editions in it are the
 // records' own text, to be escaped where it is shown.
 std::string editions_line(const Comparison& comparison);
+
+}  // namespace compare

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace compare {
+
 namespace {
 
 constexpr unsigned replacement = 0xFFFD;
@@ -204,3 +206,5 @@ std::string markdown_cell(const std::string& text) {
     });
     return cell;
 }
+
+}  // namespace compare

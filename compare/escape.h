@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace compare {
+
 // `text` with each byte that is not part of valid UTF-8 as U+FFFD, as the records are written:
 // a file name on Linux is any bytes.
 std::string valid_utf8(const std::string& text);
@@ -37,3 +39,5 @@ std::string csv_field(const std::string& text);
 // (which every renderer shows cleanly), the other punctuation that could make markup inside a
 // cell escaped with a backslash (| among them), line ends as <br>, and the escapes above.
 std::string markdown_cell(const std::string& text);
+
+}  // namespace compare

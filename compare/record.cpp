@@ -11,6 +11,8 @@
 
 #include "compare/escape.h"
 
+namespace compare {
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -317,3 +319,5 @@ std::string load_record(const std::string& file, Record& record) {
     if (failed) return std::string("cannot be read: ") + std::strerror(error != 0 ? error : EIO);
     return read_record(file, text, record);
 }
+
+}  // namespace compare

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace compare {
+
 inline constexpr int newest_record_format = 3;
 // A record of a few thousand runs is well under a megabyte; anything this large is not one.
 inline constexpr std::size_t largest_record_bytes = 16u << 20;
@@ -50,3 +52,5 @@ std::string label_from_file_name(const std::string& file);
 // The architecture in the records' fixed vocabulary, from a machine's own name ("x86_64",
 // "AMD64", "aarch64", ...): "x86-64", "arm64", or the name itself.
 std::string architecture_of_machine(const std::string& machine);
+
+}  // namespace compare

@@ -10,6 +10,8 @@
 
 #include "compare/escape.h"
 
+namespace compare {
+
 namespace {
 
 constexpr char style[] = R"(
@@ -401,3 +403,5 @@ std::string report_page(const Comparison& comparison) {
     html += "<h2>The machines</h2>\n" + systems_table(comparison);
     return html + "</body>\n</html>\n";
 }
+
+}  // namespace compare

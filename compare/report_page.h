@@ -18,6 +18,8 @@
 
 #include "compare/comparison.h"
 
+namespace compare {
+
 // The time axis the chart draws, in seconds: from `low` to `high` in ticks of `step`, taking in
 // every run. It starts at 0 unless the results lie close together.
 struct TimeAxis {
@@ -42,3 +44,5 @@ struct RunMark {
 std::vector<RunMark> run_marks(const Record& record, const Sample& sample);  // results' order
 
 std::string report_page(const Comparison& comparison);
+
+}  // namespace compare

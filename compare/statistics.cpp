@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace compare {
+
 namespace {
 
 constexpr double coarsest_step = 1.0 / 128;
@@ -67,3 +69,5 @@ Speed speed_relative_to(const Sample& reference, double reference_step, const Sa
     speed.clear = speed.ratio.low > 1 || speed.ratio.high < 1;
     return speed;
 }
+
+}  // namespace compare

@@ -17,6 +17,21 @@
 
 #include "statistics/statistics.h"
 
+namespace compare {
+
+// The figures of one record's runs and of two records side by side, as the statistics of
+// repeated runs compute them.
+using statistics::describe;
+using statistics::median_interval;
+using statistics::median_of;
+using statistics::outliers_of;
+using statistics::ratio_of_means;
+using statistics::RatioOfMeans;
+using statistics::regularised_incomplete_beta;
+using statistics::Sample;
+using statistics::student_t_quantile;
+using statistics::student_t_two_sided_p;
+
 inline constexpr double clear_level = 0.05;
 inline constexpr double speed_confidence = 1 - clear_level;
 
@@ -40,3 +55,5 @@ struct Speed {
 };
 Speed speed_relative_to(const Sample& reference, double reference_step, const Sample& other,
                         double other_step);
+
+}  // namespace compare

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace compare {
+
 enum class TableFormat { text, markdown, csv, json };
 
 struct TableFormatName {
@@ -18,3 +20,5 @@ inline constexpr TableFormatName table_formats[] = {
     {"csv", TableFormat::csv},
     {"json", TableFormat::json},
 };
+
+}  // namespace compare

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <numeric>
 
+namespace statistics {
+
 namespace {
 
 // The continued fraction of I_x(a, b), evaluated by the modified Lentz method; it converges
@@ -178,3 +180,5 @@ RatioOfMeans ratio_of_means(const Sample& numerator, double numerator_floor,
     }
     return ratio;
 }
+
+}  // namespace statistics

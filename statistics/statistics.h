@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace statistics {
+
 struct Sample {
     int runs = 0;  // at least 1
     double median = 0;
@@ -65,3 +67,5 @@ struct RatioOfMeans {
 };
 RatioOfMeans ratio_of_means(const Sample& numerator, double numerator_floor,
                             const Sample& denominator, double denominator_floor, double confidence);
+
+}  // namespace statistics

@@ -7,6 +7,8 @@
 
 #include "app/readable_text.h"
 
+using namespace app;
+
 TEST(ReadableSummary, RoundedWhereTheSpreadBegins) {
     const struct {
         const char* name;

@@ -12,6 +12,8 @@
 #include "display/screen_text.h"
 #include "tests/test_support.h"
 
+using namespace app;
+
 namespace {
 
 // One whole run whose two clock readings are `seconds` apart, from 00:00:10.00 (a Single holds

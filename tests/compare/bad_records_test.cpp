@@ -10,6 +10,8 @@
 
 #include "compare/record.h"
 
+using namespace compare;
+
 namespace {
 
 std::string contents_of(const std::string& path) {

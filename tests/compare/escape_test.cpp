@@ -6,6 +6,8 @@
 
 #include "compare/escape.h"
 
+using namespace compare;
+
 namespace {
 
 using namespace std::string_literals;

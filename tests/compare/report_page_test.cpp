@@ -10,6 +10,8 @@
 #include "compare/record.h"
 #include "compare/report_page.h"
 
+using namespace compare;
+
 namespace {
 
 std::size_t count_of(const std::string& text, const std::string& part) {

@@ -11,6 +11,8 @@
 
 #include "compare/statistics.h"
 
+using namespace compare;
+
 namespace {
 
 TEST(ComparisonStatistics, TheClockStepFromTheResultsOwnPrecision) {

@@ -13,6 +13,8 @@
 #include "compare/record.h"
 #include "compare/report_page.h"
 
+using namespace compare;
+
 namespace {
 
 std::string contents_of(const std::string& path) {

@@ -22,6 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace compare;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -27,6 +27,8 @@
 #include "display/screen_text.h"
 #include "tests/host/harness.h"
 
+using namespace app;
+
 namespace {
 
 // A run ends in about two seconds, in a minute under ThreadSanitizer; this allows for a busy
@@ -487,7 +489,7 @@ TEST(Headless, RunsGivenAsOnePrintsItsSummaryToo) {
     ASSERT_NE(line_end, std::string::npos) << ended.output;
     const auto result = result_of(ended.output.substr(0, line_end + 1));
     ASSERT_TRUE(result.has_value()) << ended.output;
-    const std::string figure = plain_decimal(*result);
+    const std::string figure = compare::plain_decimal(*result);
     EXPECT_EQ(ended.output.substr(line_end + 1), "Summary: runs=1 median=" + figure +
                                                      " mean=" + figure + " stddev=0 min=" + figure +
                                                      " max=" + figure + " rsd=0.00%\n");

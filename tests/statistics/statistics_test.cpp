@@ -8,6 +8,8 @@
 
 #include "statistics/statistics.h"
 
+using namespace statistics;
+
 namespace {
 
 TEST(Statistics, DescribesASampleAndOneRun) {
