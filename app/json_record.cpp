@@ -5,10 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <optional>
 
-#include "app/summary.h"
+#include "app/record_runs.h"
 #include "platform/real/app_host.h"
 #include "runtime/processor_forms.h"
 
@@ -16,9 +15,7 @@ namespace app {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
-constexpr double circles_per_run = 2'000'000;
+using json = RecordJson;
 
 // A text as given (a file name, the label), or null.
 json name_or_null(const char* name) {
@@ -29,18 +26,6 @@ json name_or_null(const char* name) {
 template <typename Fact>
 json fact_or_null(const std::optional<Fact>& fact) {
     return fact ? json(*fact) : json(nullptr);
-}
-
-// Null for a series stopped before its first counted run.
-json figures_of(const std::vector<double>& values) {
-    if (values.empty()) return nullptr;
-    const Summary summary = summary_of(values);
-    return {{"median", summary.median},
-            {"mean", summary.mean},
-            {"stddev", summary.stddev},
-            {"rsd", std::isnan(summary.rsd) ? json(nullptr) : json(summary.rsd)},
-            {"min", summary.min},
-            {"max", summary.max}};
 }
 
 // The processor the build is for, in words that are the same on every system; another one by the
@@ -99,18 +84,7 @@ std::string json_record(const Options& options, const std::vector<RunRecord>& ru
     json arguments = json::array();
     for (int i = 0; i < options.argument_count; ++i)
         arguments.push_back(options.arguments[i]);
-    json record_of_runs = json::array();
-    std::vector<double> results, elapsed;
-    for (const RunRecord& run : runs) {
-        record_of_runs.push_back({
-            {"result_text", run.result_text},
-            {"result_seconds", run.result_seconds},
-            {"elapsed_seconds", run.elapsed_seconds},
-            {"circles_per_second", circles_per_run / run.elapsed_seconds},
-        });
-        results.push_back(run.result_seconds);
-        elapsed.push_back(run.elapsed_seconds);
-    }
+    const RecordRuns recorded = record_runs(runs);
     const json document = {
         {"program", "morvel7"},
         {"format", json_record_format},
@@ -131,14 +105,9 @@ std::string json_record(const Options& options, const std::vector<RunRecord>& ru
              {"max_runs", options.max_runs},
              {"warmup", options.warmup},
          }},
-        {"runs", record_of_runs},
+        {"runs", recorded.runs},
         {"interrupted", interrupted},
-        {"summary",
-         {
-             {"runs", int(runs.size())},
-             {"result_seconds", figures_of(results)},
-             {"elapsed_seconds", figures_of(elapsed)},
-         }},
+        {"summary", recorded.summary},
         {"system", system_of(options, info, started_utc)},
     };
     // A name need not be UTF-8 (a file name, a processor or distribution name is any bytes on

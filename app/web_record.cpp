@@ -5,8 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-
+#include "app/record_runs.h"
 #include "app/summary.h"
 #include "compare/record.h"
 #include "runtime/processor_forms.h"
@@ -15,20 +14,7 @@ namespace app {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
-constexpr double circles_per_run = 2'000'000;
-
-json figures_of(const std::vector<double>& values) {
-    if (values.empty()) return nullptr;
-    const Summary summary = summary_of(values);
-    return {{"median", summary.median},
-            {"mean", summary.mean},
-            {"stddev", summary.stddev},
-            {"rsd", std::isnan(summary.rsd) ? json(nullptr) : json(summary.rsd)},
-            {"min", summary.min},
-            {"max", summary.max}};
-}
+using json = RecordJson;
 
 json text_or_null(const std::string& text) {
     return text.empty() ? json(nullptr) : json(text);
@@ -101,18 +87,8 @@ std::string web_run_json(const WebRun& run, int number) {
 
 std::string web_series_json(const WebRecordFacts& facts, const SeriesPlan& plan,
                             const std::vector<WebRun>& runs, bool interrupted) {
-    json record_of_runs = json::array();
-    std::vector<double> results, elapsed;
-    for (const WebRun& run : runs) {
-        record_of_runs.push_back({
-            {"result_text", run.result_text},
-            {"result_seconds", run.result_seconds},
-            {"elapsed_seconds", run.elapsed_seconds},
-            {"circles_per_second", circles_per_run / run.elapsed_seconds},
-        });
-        results.push_back(run.result_seconds);
-        elapsed.push_back(run.elapsed_seconds);
-    }
+    const RecordRuns recorded = record_runs(runs);
+    const std::vector<double> results = web_results(runs);
     json arguments = facts.arguments;
     const json record = {
         {"program", "morvel7"},
@@ -128,14 +104,9 @@ std::string web_series_json(const WebRecordFacts& facts, const SeriesPlan& plan,
              {"max_runs", plan.max_runs},
              {"warmup", plan.warmup},
          }},
-        {"runs", record_of_runs},
+        {"runs", recorded.runs},
         {"interrupted", interrupted},
-        {"summary",
-         {
-             {"runs", int(runs.size())},
-             {"result_seconds", figures_of(results)},
-             {"elapsed_seconds", figures_of(elapsed)},
-         }},
+        {"summary", recorded.summary},
         {"system", system_of(facts)},
     };
     const bool series = facts.runs_given || plan.automatic || plan.counted > 1;
