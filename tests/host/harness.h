@@ -13,6 +13,16 @@
 #include <string_view>
 #include <vector>
 
+// How long an end may take once it is due. Under ThreadSanitizer longer: after another client
+// destroyed the window, the software GL driver under Xvfb may clear a buffer of almost 2 GB, of
+// the size a failed look at the window left it, and the sanitizer's bookkeeping of that clear
+// took up to 28 s with twelve tests at once. An end that never comes still fails.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr double end_allowance_seconds = 60;
+#else
+inline constexpr double end_allowance_seconds = 20;
+#endif
+
 // ---- Child processes ----
 
 // `closed`: a pipe whose reading end is closed before the child starts; `full`: /dev/full;

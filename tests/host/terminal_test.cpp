@@ -14,16 +14,6 @@
 
 namespace {
 
-// How long an end may take once it is due. Under ThreadSanitizer longer: after another client
-// destroyed the window, the software GL driver under Xvfb may clear a buffer of almost 2 GB, of
-// the size a failed look at the window left it, and the sanitizer's bookkeeping of that clear
-// took up to 28 s with twelve tests at once. An end that never comes still fails.
-#if defined(__SANITIZE_THREAD__)
-constexpr double end_allowance_seconds = 60;
-#else
-constexpr double end_allowance_seconds = 20;
-#endif
-
 Launch on_terminal(std::vector<std::string> argv, const XServer* server = nullptr) {
     return {.argv = std::move(argv),
             .input = Stream::terminal,

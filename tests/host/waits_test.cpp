@@ -18,13 +18,6 @@
 
 namespace {
 
-// As in the terminal's tests: an end that never comes still fails.
-#if defined(__SANITIZE_THREAD__)
-constexpr double end_allowance_seconds = 60;
-#else
-constexpr double end_allowance_seconds = 20;
-#endif
-
 constexpr char destroyed_line[] =
     "morvel7: the window was destroyed by another program; going on without it\n";
 
