@@ -48,27 +48,25 @@ struct CheckedDivision {
     const CheckedType* type;
 };
 
-// An operand as the check passes it: its bits in the word where they fit, else its address.
+// An operand of type `Value` as the check passes it: its bits in the word where they fit, else
+// its address.
+template <typename Value>
+Value operand_of(std::uintptr_t handle) {
+    Value value;
+    if constexpr (sizeof handle >= sizeof value) {
+        std::memcpy(&value, &handle, sizeof value);
+    } else {
+        std::memcpy(&value, reinterpret_cast<const void*>(handle), sizeof value);
+    }
+    return value;
+}
+
 double operand_value(const CheckedType& type, std::uintptr_t handle) {
     switch (type.info) {
-        case 32: {
-            float value;
-            if constexpr (sizeof handle >= sizeof value) {
-                std::memcpy(&value, &handle, sizeof value);
-            } else {
-                std::memcpy(&value, reinterpret_cast<const void*>(handle), sizeof value);
-            }
-            return value;
-        }
-        case 64: {
-            double value;
-            if constexpr (sizeof handle >= sizeof value) {
-                std::memcpy(&value, &handle, sizeof value);
-            } else {
-                std::memcpy(&value, reinterpret_cast<const void*>(handle), sizeof value);
-            }
-            return value;
-        }
+        case 32:
+            return operand_of<float>(handle);
+        case 64:
+            return operand_of<double>(handle);
         default:
             return double(*reinterpret_cast<const long double*>(handle));
     }
